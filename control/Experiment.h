@@ -1,0 +1,42 @@
+#pragma once
+// The run loop and the logic of the voltage, stopwatch and command handlers. TForm1 forwards its events here.
+
+#include <cstdint>
+
+#include "WindowControls.h"
+
+// Number of rings with which a drop of this radius is drawn: Round((Radius * 0.5) * 10000000) in extended precision.
+std::int32_t PixelRadius(double Radius);
+
+class Experiment {
+public:
+    explicit Experiment(ExperimentWindow& Window) : W(Window) {}
+
+    // The run loop; runs inside the spray handler until StopRequested or an empty table.
+    void RunSimulation();
+
+    // Voltage control.
+    void TrackBar1Change();
+    void UpDown1Click();
+    void FormActivateVoltage();  // the voltage part of FormActivate
+
+    // Stopwatch.
+    void Button3Click();  // "Start"
+    void Button6Click();  // "Stopp"
+    void Button7Click();  // "Reset"
+
+    // Commands.
+    void Button2Click();  // "Sprühen"
+    void Button1Click();  // "Löschen"
+    void EndeClick();     // "Ende"
+    void TrackBar2Change();
+    void RadioButton1Click();  // "ohne Linien"
+    void RadioButton2Click();  // "mit Linien"
+
+    // Nesting depth of RunSimulation (0 when no run is active).
+    int ActiveRuns() const { return RunDepth; }
+
+private:
+    ExperimentWindow& W;
+    int RunDepth = 0;
+};

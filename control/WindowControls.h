@@ -1,0 +1,88 @@
+#pragma once
+// What the handlers and the run loop need of the window: TForm1's widgets implement these interfaces, and tests
+// implement them with plain objects and a scripted event pump. Nothing here knows about widgets.
+
+#include <string>
+
+class IControl {
+public:
+    virtual ~IControl() = default;
+    virtual bool Visible() const = 0;
+    virtual void SetVisible(bool Value) = 0;
+};
+
+class IButton : public IControl {
+public:
+    virtual bool Enabled() const = 0;
+    virtual void SetEnabled(bool Value) = 0;
+    // Runs the button's click handler at once, also when the button is hidden or disabled.
+    virtual void Click() = 0;
+};
+
+class IEdit : public IControl {
+public:
+    virtual std::string Text() const = 0;  // UTF-8
+    virtual void SetText(const std::string& Value) = 0;
+};
+
+class ITrackBar {
+public:
+    virtual ~ITrackBar() = default;
+    virtual int Position() const = 0;
+    // Clamps into Min..Max; when the position really changes, the change handler runs inside this call.
+    virtual void SetPosition(int Value) = 0;
+};
+
+class IUpDown {
+public:
+    virtual ~IUpDown() = default;
+    virtual int Position() const = 0;
+    // Moves the arrows' position (clamped to 0..500) and runs no handler.
+    virtual void SetPosition(int Value) = 0;
+};
+
+class IGauge {
+public:
+    virtual ~IGauge() = default;
+    virtual int Progress() const = 0;
+    // Clamps to 0..100; repaints at once only when the value changes.
+    virtual void SetProgress(int Value) = 0;
+};
+
+class IRadioButton {
+public:
+    virtual ~IRadioButton() = default;
+    virtual bool Checked() const = 0;
+};
+
+class IPaintBox {
+public:
+    virtual ~IPaintBox() = default;
+    // Repaints the paint box's area at once from what lies beneath it: the empty field of view.
+    virtual void Refresh() = 0;
+};
+
+// The main window as the experiment sees it.
+class ExperimentWindow {
+public:
+    virtual ~ExperimentWindow() = default;
+    virtual ITrackBar& TrackBar1() = 0;
+    virtual IUpDown& UpDown1() = 0;
+    virtual IEdit& Edit2() = 0;
+    virtual IControl& Panel5() = 0;
+    virtual IControl& Panel6() = 0;
+    virtual IButton& Button3() = 0;  // "Start"
+    virtual IButton& Button6() = 0;  // "Stopp"
+    virtual IButton& Button7() = 0;  // "Reset"
+    virtual IEdit& Edit6() = 0;
+    virtual IEdit& Edit8() = 0;
+    virtual IControl& Label6() = 0;
+    virtual IGauge& Gauge1() = 0;
+    virtual IRadioButton& RadioButton2() = 0;
+    virtual ITrackBar& TrackBar2() = 0;
+    virtual IPaintBox& PaintBox1() = 0;
+    // The event pump: dispatches every pending event, one after the other, and never waits for new ones.
+    virtual void ProcessMessages() = 0;
+    // Closes the main window without a question; the application ends once control is back in its message loop.
+    virtual void CloseMainWindow() = 0;
+};

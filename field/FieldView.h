@@ -1,0 +1,46 @@
+#pragma once
+// The off-screen picture of the magnifier's field of view and its drawing operations. QtGui only.
+
+#include <QImage>
+#include <QRect>
+#include <cstdint>
+
+#include "Runtime.h"
+
+constexpr TColor FieldGray = RGB(240, 240, 240);
+constexpr int FieldSize = 440;
+// Position of the paint box relative to the apparatus picture; BackBuffer pixel (x, y) is picture pixel (x + 47, y + 99).
+constexpr int BackgroundOffsetX = -47;
+constexpr int BackgroundOffsetY = -99;
+constexpr Extended FadeStart = 4e-5L;
+constexpr Extended FadeEnd = 4.22e-5L;
+
+// The apparatus picture (740 x 640, RGB32), decoded once from the embedded asset.
+const QImage& ApparatusPicture();
+
+// The field of view as drawn so far. Created once by CreateBackBuffer, never resized or replaced.
+extern QImage BackBuffer;
+// Creates BackBuffer (white, true colour) of the given size. Start-up calls it once, then ResetBackground.
+void CreateBackBuffer(int Width, int Height);
+
+void ResetBackground();
+void DrawDrop(std::int32_t Column, std::int32_t Row, std::int32_t PixelRadius, double CentreDistance);
+void EraseDrop(std::int32_t Column, std::int32_t Row, std::int32_t PixelRadius);
+// Seven scale lines in black (Show) or FieldGray, then PresentField.
+void DrawScaleLines(bool Show);
+// Hands BackBuffer over to the screen: the screen shows BackBuffer as of this call.
+void PresentField();
+
+// The screen side of the field of view (the main window's paint box implements it).
+class FieldScreen {
+public:
+    virtual ~FieldScreen() = default;
+    // The presented picture changed inside Area; show it at the display's pace.
+    virtual void FieldPresented(const QRect& Area) = 0;
+};
+void SetFieldScreen(FieldScreen* Screen);
+
+// What the screen shows: BackBuffer as of the last PresentField, or the empty field after ShowEmptyField.
+const QImage& PresentedField();
+// The paint box's own refresh: the presented picture becomes the apparatus picture's empty field at once.
+void ShowEmptyField();

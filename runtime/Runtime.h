@@ -1,0 +1,47 @@
+#pragma once
+// Numbers, random draws, colours and number texts shared by every layer. Pure C++.
+
+#include <cstdint>
+#include <limits>
+#include <string>
+
+// The simulation is defined in 80-bit extended precision; a long double of another shape would compute other
+// numbers quietly, so the build refuses it (the top-level CMakeLists says so before compiling).
+using Extended = long double;
+static_assert(std::numeric_limits<Extended>::digits == 64,
+              "Extended must be the 80-bit x87 type with a 64-bit significand");
+
+// Nearest integer, ties to even.
+std::int64_t Round(Extended X);
+// Integer part, truncated toward zero, as a real.
+Extended Int(Extended X);
+
+// State of the 32-bit linear congruential generator.
+extern std::uint32_t RandSeed;
+// Uniform integer 0 .. N-1: RandSeed := RandSeed * 134775813 + 1 (mod 2^32), result = high 32 bits of RandSeed * N.
+std::int32_t Random(std::int32_t N);
+// Seeds the generator from the clock; called once at start-up.
+void Randomize();
+
+// A 24-bit colour laid out as 0x00RRGGBB (qRgb without its alpha byte).
+using TColor = std::uint32_t;
+constexpr TColor RGB(int R, int G, int B)
+{
+    return (static_cast<TColor>(R & 0xFF) << 16) | (static_cast<TColor>(G & 0xFF) << 8) |
+           static_cast<TColor>(B & 0xFF);
+}
+
+// Decimal separator of the number texts, read once at start-up from the user's regional settings.
+extern char DecimalSeparator;
+// Reads the separator from the environment's LC_ALL / LC_NUMERIC / LANG; '.' when none is set or it is unknown.
+void InitDecimalSeparator();
+
+enum class TFloatFormat { ffGeneral, ffFixed };
+constexpr TFloatFormat ffGeneral = TFloatFormat::ffGeneral;
+constexpr TFloatFormat ffFixed = TFloatFormat::ffFixed;
+
+// General format: at most 15 significant digits, no trailing zeros; fixed notation for magnitudes from 0.0001 with
+// at most 15 digits before the point, scientific otherwise ("1.5E-5", "1E20"); whole numbers without separator.
+std::string FloatToStr(Extended Value);
+// ffFixed: exactly Digits decimals, general format when the value has more than Precision digits before the point.
+std::string FloatToStrF(Extended Value, TFloatFormat Format, int Precision, int Digits);

@@ -1,0 +1,6 @@
+#!/usr/bin/env bash
+# Runs every test of one build folder: unit and widget tests offscreen, end-to-end tests under Xvfb (CTest label e2e).
+set -euo pipefail
+build=${1:-build}
+export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
+ctest --test-dir "$build" --output-on-failure -j "$(nproc)"
