@@ -1,0 +1,31 @@
+#pragma once
+// The information pages: embedded baseline JPEGs, decoded with libjpeg the first time they are shown. QtGui only.
+
+#include <QByteArray>
+#include <QImage>
+#include <QSize>
+#include <utility>
+
+// Decodes JPEG data into a 24-bit picture (QImage::Format_RGB888). Returns a null QImage when the data cannot be
+// decoded; never ends the process.
+QImage DecodeJpeg(const QByteArray& Data);
+
+// A JPEG picture that decodes itself the first time it is needed and keeps the result from then on.
+class TJPEGImage {
+public:
+    explicit TJPEGImage(QByteArray Data) : JpegData(std::move(Data)) {}
+    // The decoded picture; a null QImage when the data failed to decode (the page then stays blank).
+    const QImage& Picture();
+    bool Decoded() const { return Tried; }
+
+private:
+    QByteArray JpegData;
+    QImage Decoded_;
+    bool Tried = false;
+};
+
+enum class InfoPage { Information, Instructions, Constants };
+// The embedded JPEG data of a page.
+QByteArray EmbeddedPageData(InfoPage Page);
+// The page's size in pixels: 746 x 641, 746 x 301, 746 x 243.
+QSize PageSize(InfoPage Page);
