@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "DropTable.h"
 #include "Runtime.h"
 
 constexpr Extended OilDensity = 875.3L;
@@ -12,9 +13,10 @@ constexpr Extended AirViscosity = 1.8e-5L;
 constexpr Extended MassGuard = 1e-20L;
 constexpr Extended FieldRadius = 4.25e-5L;
 constexpr Extended BaseTimeStep = 1e-8L;
-// 4/3 * pi and -6 * pi * 1.8e-5, each the extended value the definitions give.
-extern const Extended SphereFactor;
-extern const Extended DragFactor;
+// 4/3 and pi each rounded to extended, then multiplied in extended.
+constexpr Extended SphereFactor = (4.0L / 3.0L) * 3.14159265358979323846264338327950288L;
+// -6 * pi * 1.8e-5, the extended value nearest to the decimal.
+constexpr Extended DragFactor = -3.3929200658769766975e-4L;
 
 struct TStepResult {
     Extended CentreDistance;  // m
@@ -23,5 +25,8 @@ struct TStepResult {
 
 // (SpeedFactor * BaseTimeStep) * DropCount
 Extended ComputeTimeStep(Extended SpeedFactor, std::int32_t DropCount);
-// Advances drop Index (1 .. DropCount) by TimeStep under Voltage.
+// Advances drop Index (1 .. DropCount) by TimeStep under Voltage. Outside 1 .. DropCount it does nothing.
 TStepResult StepDrop(std::int32_t Index);
+// Recomputes the cached fields of a drop from its X, Charge and Radius (AddDrop does this; call it after
+// writing those fields directly).
+void PrepareDropCaches(TDrop &Drop);

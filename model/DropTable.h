@@ -29,6 +29,11 @@ struct TDrop {
     Extended Weight;       // (-Mass) * GravityAcceleration
     Extended DragPerSpeed; // DragFactor * r
     Extended MassDivisor;  // Mass + MassGuard
+    Extended XSquared;     // X * X
+    Extended RimDistance;  // FieldRadius - r
+    // Electric force (Voltage * Charge) / PlateDistance, valid while Voltage equals FieldVoltage.
+    Extended FieldVoltage;
+    Extended ElectricForce;
 };
 
 // Slots 1 .. DropCapacity; slot 0 is never used.

@@ -1,0 +1,48 @@
+#include "DropMotion.h"
+
+#include <cmath>
+#include <limits>
+
+#include "ExperimentState.h"
+
+Extended ComputeTimeStep(Extended SpeedFactor, std::int32_t DropCount)
+{
+    return (SpeedFactor * BaseTimeStep) * static_cast<Extended>(DropCount);
+}
+
+void PrepareDropCaches(TDrop &Drop)
+{
+    const Extended R = Drop.Radius;
+    Drop.Mass = (((SphereFactor * R) * R) * R) * OilDensity;
+    Drop.Weight = (-Drop.Mass) * GravityAcceleration;
+    Drop.DragPerSpeed = DragFactor * R;
+    Drop.MassDivisor = Drop.Mass + MassGuard;
+    Drop.XSquared = Drop.X * Drop.X;
+    Drop.RimDistance = FieldRadius - R;
+    // NaN never equals a voltage, so the first step computes the force.
+    Drop.FieldVoltage = std::numeric_limits<Extended>::quiet_NaN();
+    Drop.ElectricForce = 0;
+}
+
+TStepResult StepDrop(std::int32_t Index)
+{
+    if (Index < 1 || Index > DropCount || Index > DropCapacity)
+        return {0, false};
+    TDrop &D = Drops[Index];
+
+    // The quotient depends only on Voltage and the fixed charge; the sign test keeps -0 and +0 apart.
+    if (!(Voltage == D.FieldVoltage && std::signbit(Voltage) == std::signbit(D.FieldVoltage))) {
+        D.FieldVoltage = Voltage;
+        D.ElectricForce = (Voltage * static_cast<Extended>(D.Charge)) / PlateDistance;
+    }
+    const Extended Fd = D.DragPerSpeed * D.VY;
+    D.AY = ((D.ElectricForce + D.Weight) + Fd) / D.MassDivisor;
+    D.VY = D.AY * TimeStep + D.VY;
+    D.Y = D.VY * TimeStep + D.Y;
+
+    D.PrevScreenY = D.ScreenY;
+    D.ScreenY = PixelRow(D.Y);
+
+    const Extended Distance = std::sqrt(D.XSquared + D.Y * D.Y);
+    return {Distance, Distance > D.RimDistance};
+}
