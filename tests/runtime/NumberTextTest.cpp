@@ -1,0 +1,234 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <locale.h>
+#include <optional>
+#include <string>
+
+#include "Runtime.h"
+
+namespace {
+
+// Sets DecimalSeparator for one test and puts the previous one back.
+class SeparatorScope {
+public:
+    explicit SeparatorScope(char Separator) : Saved(DecimalSeparator) { DecimalSeparator = Separator; }
+    ~SeparatorScope() { DecimalSeparator = Saved; }
+
+private:
+    char Saved;
+};
+
+struct TextCase {
+    const char *Name;
+    Extended Value;
+    const char *Expected;
+};
+
+}  // namespace
+
+TEST(FloatToStr, GeneralFormat)
+{
+    SeparatorScope Scope('.');
+    const TextCase Cases[] = {
+        {"whole_voltage", 95.0L, "95"},
+        {"zero", 0.0L, "0"},
+        {"negative_zero", -0.0L, "0"},
+        {"top_voltage", 500.0L, "500"},
+        {"speed_factor_tenth", 1.0L / 10.0L, "0.1"},
+        {"speed_factor_six", 60.0L / 10.0L, "6"},
+        {"fraction", 84.19L, "84.19"},
+        {"negative_fraction", -2.5L, "-2.5"},
+        {"fifteen_significant_digits", 1.0L / 3.0L, "0.333333333333333"},
+        {"rounded_to_fifteen_digits", 2.0L / 3.0L, "0.666666666666667"},
+        {"smallest_fixed", 0.0001L, "0.0001"},
+        {"rounds_up_into_fixed", 0.0000999999999999999999L, "0.0001"},
+        {"below_fixed_range", 0.00001L, "1E-5"},
+        {"scientific_with_fraction", 0.000015L, "1.5E-5"},
+        {"time_step", 2.7e-6L, "2.7E-6"},
+        {"elementary_charge", 1.602176462e-19L, "1.602176462E-19"},
+        {"negative_scientific", -3.25e-7L, "-3.25E-7"},
+        {"fifteen_digits_before_point", 999999999999999.0L, "999999999999999"},
+        {"sixteen_digits_before_point", 1e15L, "1E15"},
+        {"rounds_up_to_sixteen_digits", 999999999999999.9L, "1E15"},
+        {"large", 1e20L, "1E20"},
+        {"large_with_fraction", 1.25e20L, "1.25E20"},
+        {"digits_beyond_fifteen_rounded", 123456789012345.6L, "123456789012346"},
+    };
+    for (const auto &C : Cases)
+        EXPECT_EQ(FloatToStr(C.Value), C.Expected) << C.Name;
+}
+
+TEST(FloatToStr, UsesTheDecimalSeparator)
+{
+    SeparatorScope Scope(',');
+    EXPECT_EQ(FloatToStr(84.19L), "84,19");
+    EXPECT_EQ(FloatToStr(0.000015L), "1,5E-5");
+    EXPECT_EQ(FloatToStr(95.0L), "95");
+    EXPECT_EQ(FloatToStr(1234567.0L), "1234567");
+}
+
+TEST(FloatToStrF, FixedWithTwoDecimals)
+{
+    SeparatorScope Scope('.');
+    const TextCase Cases[] = {
+        {"fall_time", 2.3456L, "2.35"},
+        {"rounds_up_across_the_point", 12.349L, "12.35"},
+        {"rounds_down", 12.344L, "12.34"},
+        {"zero", 0.0L, "0.00"},
+        {"tiny_positive_is_zero", 0.004L, "0.00"},
+        {"tiny_negative_shows_no_sign", -0.004L, "0.00"},
+        {"whole", 5.0L, "5.00"},
+        {"leading_zero_kept", 0.5L, "0.50"},
+        {"negative", -3.14159L, "-3.14"},
+        {"carry_into_new_digit", 9.999L, "10.00"},
+        {"six_digits_before_point", 999999.994L, "999999.99"},
+        {"seven_digits_switch_to_general", 1234567.891L, "1234567.891"},
+        {"rounding_to_seven_digits_switches", 999999.996L, "999999.996"},
+        {"huge_switches_to_scientific", 1e20L, "1E20"},
+    };
+    for (const auto &C : Cases)
+        EXPECT_EQ(FloatToStrF(C.Value, ffFixed, 6, 2), C.Expected) << C.Name;
+}
+
+TEST(FloatToStrF, StopwatchTextWithBothSeparators)
+{
+    {
+        SeparatorScope Scope(',');
+        EXPECT_EQ(FloatToStrF(2.3456L, ffFixed, 6, 2), "2,35");
+        EXPECT_EQ(FloatToStrF(2.3456L, ffFixed, 6, 2) + "s", "2,35s");
+        EXPECT_EQ(FloatToStrF(12.349L, ffFixed, 6, 2), "12,35");
+        EXPECT_EQ(FloatToStrF(0.0L, ffFixed, 6, 2), "0,00");
+    }
+    {
+        SeparatorScope Scope('.');
+        EXPECT_EQ(FloatToStrF(2.3456L, ffFixed, 6, 2) + "s", "2.35s");
+    }
+}
+
+namespace {
+
+// Saves and restores the variables that choose the numeric locale, and DecimalSeparator.
+class DecimalSeparatorEnv : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        for (int I = 0; I < 3; ++I) {
+            const char *V = std::getenv(Names[I]);
+            Saved[I] = V ? std::optional<std::string>(V) : std::nullopt;
+            unsetenv(Names[I]);
+        }
+        SavedSeparator = DecimalSeparator;
+    }
+    void TearDown() override
+    {
+        for (int I = 0; I < 3; ++I) {
+            if (Saved[I])
+                setenv(Names[I], Saved[I]->c_str(), 1);
+            else
+                unsetenv(Names[I]);
+        }
+        DecimalSeparator = SavedSeparator;
+    }
+    static bool Installed(const char *Name)
+    {
+        locale_t L = newlocale(LC_NUMERIC_MASK, Name, static_cast<locale_t>(0));
+        if (L == static_cast<locale_t>(0))
+            return false;
+        freelocale(L);
+        return true;
+    }
+
+    static constexpr const char *Names[3] = {"LC_ALL", "LC_NUMERIC", "LANG"};
+    std::optional<std::string> Saved[3];
+    char SavedSeparator = '.';
+};
+
+struct EnvCase {
+    const char *Name;
+    const char *LcAll;
+    const char *LcNumeric;
+    const char *Lang;
+    char Expected;
+};
+
+}  // namespace
+
+TEST_F(DecimalSeparatorEnv, FallsBackToPointWithoutUsableSettings)
+{
+    const EnvCase Cases[] = {
+        {"nothing_set", nullptr, nullptr, nullptr, '.'},
+        {"c_locale", "C", nullptr, nullptr, '.'},
+        {"unknown_locale", "xx_YY.NOPE-8", nullptr, nullptr, '.'},
+        {"unknown_language_variable", nullptr, nullptr, "qq_QQ", '.'},
+    };
+    for (const auto &C : Cases) {
+        for (const char *N : Names)
+            unsetenv(N);
+        if (C.LcAll)
+            setenv("LC_ALL", C.LcAll, 1);
+        if (C.LcNumeric)
+            setenv("LC_NUMERIC", C.LcNumeric, 1);
+        if (C.Lang)
+            setenv("LANG", C.Lang, 1);
+        DecimalSeparator = ',';
+        InitDecimalSeparator();
+        EXPECT_EQ(DecimalSeparator, C.Expected) << C.Name;
+    }
+}
+
+TEST_F(DecimalSeparatorEnv, FollowsTheUsualPrecedence)
+{
+    if (!Installed("de_DE.UTF-8") || !Installed("en_US.UTF-8"))
+        GTEST_SKIP() << "de_DE.UTF-8 or en_US.UTF-8 is not installed";
+    const EnvCase Cases[] = {
+        {"german_everywhere", "de_DE.UTF-8", nullptr, nullptr, ','},
+        {"english_everywhere", "en_US.UTF-8", nullptr, nullptr, '.'},
+        {"german_numbers_only", nullptr, "de_DE.UTF-8", nullptr, ','},
+        {"german_language", nullptr, nullptr, "de_DE.UTF-8", ','},
+        {"lc_all_beats_lc_numeric", "en_US.UTF-8", "de_DE.UTF-8", nullptr, '.'},
+        {"lc_numeric_beats_lang", nullptr, "en_US.UTF-8", "de_DE.UTF-8", '.'},
+        {"lc_numeric_german_over_english_lang", nullptr, "de_DE.UTF-8", "en_US.UTF-8", ','},
+        {"empty_lc_all_counts_as_unset", "", nullptr, "de_DE.UTF-8", ','},
+        {"unknown_lc_all_is_not_skipped", "xx_YY.NOPE-8", nullptr, "de_DE.UTF-8", '.'},
+    };
+    for (const auto &C : Cases) {
+        for (const char *N : Names)
+            unsetenv(N);
+        if (C.LcAll)
+            setenv("LC_ALL", C.LcAll, 1);
+        if (C.LcNumeric)
+            setenv("LC_NUMERIC", C.LcNumeric, 1);
+        if (C.Lang)
+            setenv("LANG", C.Lang, 1);
+        DecimalSeparator = C.Expected == '.' ? ',' : '.';
+        InitDecimalSeparator();
+        EXPECT_EQ(DecimalSeparator, C.Expected) << C.Name;
+    }
+}
+
+TEST_F(DecimalSeparatorEnv, GlobalLocaleIsLeftAlone)
+{
+    if (!Installed("de_DE.UTF-8"))
+        GTEST_SKIP() << "de_DE.UTF-8 is not installed";
+    const std::string Before = setlocale(LC_NUMERIC, nullptr);
+    setenv("LC_ALL", "de_DE.UTF-8", 1);
+    InitDecimalSeparator();
+    EXPECT_EQ(DecimalSeparator, ',');
+    EXPECT_EQ(std::string(setlocale(LC_NUMERIC, nullptr)), Before);
+}
+
+TEST_F(DecimalSeparatorEnv, TextsIgnoreTheGlobalCLibraryLocale)
+{
+    if (!Installed("de_DE.UTF-8"))
+        GTEST_SKIP() << "de_DE.UTF-8 is not installed";
+    // The application later sets the C library's locale; the texts must still use only DecimalSeparator.
+    const std::string Before = setlocale(LC_ALL, nullptr);
+    ASSERT_NE(setlocale(LC_ALL, "de_DE.UTF-8"), nullptr);
+    DecimalSeparator = '.';
+    const std::string General = FloatToStr(84.19L);
+    const std::string Fixed = FloatToStrF(2.3456L, ffFixed, 6, 2);
+    setlocale(LC_ALL, Before.c_str());
+    EXPECT_EQ(General, "84.19");
+    EXPECT_EQ(Fixed, "2.35");
+}
