@@ -9,16 +9,6 @@
 TDrop Drops[DropCapacity + 1];
 std::int32_t DropCount = 0;
 
-std::int32_t PixelColumn(Extended X)
-{
-    return static_cast<std::int32_t>(Round(X * PixelsPerMetre) + FieldCentre);
-}
-
-std::int32_t PixelRow(Extended Y)
-{
-    return static_cast<std::int32_t>(FieldCentre - Round(Y * PixelsPerMetre));
-}
-
 void AddDrop(Extended X, Extended Y, Extended VX, Extended VY, Extended Charge, Extended Radius)
 {
     // Callers keep the table below capacity; a further drop is dropped rather than written past the array.

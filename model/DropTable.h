@@ -40,8 +40,15 @@ struct TDrop {
 extern TDrop Drops[DropCapacity + 1];
 extern std::int32_t DropCount;
 
-std::int32_t PixelColumn(Extended X);
-std::int32_t PixelRow(Extended Y);
+// Metres to field pixels: the product in extended, rounded ties-to-even. Inline for the per-drop step.
+inline std::int32_t PixelColumn(Extended X)
+{
+    return static_cast<std::int32_t>(Round(X * PixelsPerMetre) + FieldCentre);
+}
+inline std::int32_t PixelRow(Extended Y)
+{
+    return static_cast<std::int32_t>(FieldCentre - Round(Y * PixelsPerMetre));
+}
 
 // Appends a drop in slot DropCount + 1. With a full table it does nothing.
 void AddDrop(Extended X, Extended Y, Extended VX, Extended VY, Extended Charge, Extended Radius);

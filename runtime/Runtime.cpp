@@ -13,11 +13,6 @@
 std::uint32_t RandSeed = 0;
 char DecimalSeparator = '.';
 
-std::int64_t Round(Extended X)
-{
-    return llrintl(X);
-}
-
 Extended Int(Extended X)
 {
     return truncl(X);

@@ -1,6 +1,7 @@
 #pragma once
 // Numbers, random draws, colours and number texts shared by every layer. Pure C++.
 
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <string>
@@ -11,8 +12,11 @@ using Extended = long double;
 static_assert(std::numeric_limits<Extended>::digits == 64,
               "Extended must be the 80-bit x87 type with a 64-bit significand");
 
-// Nearest integer, ties to even.
-std::int64_t Round(Extended X);
+// Nearest integer, ties to even (the default rounding mode). Inline: the drop step calls it for every drop.
+inline std::int64_t Round(Extended X)
+{
+    return std::llrint(X);
+}
 // Integer part, truncated toward zero, as a real.
 Extended Int(Extended X);
 

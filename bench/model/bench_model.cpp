@@ -1,0 +1,74 @@
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+
+#include "DropMotion.h"
+#include "DropTable.h"
+#include "ExperimentState.h"
+
+namespace {
+
+// A table of sprayed drops at the start voltage, as after a few sprays.
+void FillTable(int Count)
+{
+    ResetModelToProgramLoad();
+    RandSeed = 20261215u;
+    while (DropCount < Count)
+        SprayDrops();
+    while (DropCount > Count)
+        DeleteDrop(DropCount);
+    Voltage = 95;
+    SpeedFactor = 2.0L;
+}
+
+void BM_StepDrop(benchmark::State &State)
+{
+    FillTable(5);
+    TimeStep = ComputeTimeStep(SpeedFactor, DropCount);
+    std::int32_t Index = 1;
+    for (auto _ : State) {
+        benchmark::DoNotOptimize(StepDrop(Index));
+        Index = Index == DropCount ? 1 : Index + 1;
+    }
+    State.SetItemsProcessed(State.iterations());
+}
+BENCHMARK(BM_StepDrop);
+
+// One pass of the run loop without the event pump and drawing: time step, then every drop in slot order.
+void BM_Pass(benchmark::State &State)
+{
+    FillTable(static_cast<int>(State.range(0)));
+    for (auto _ : State) {
+        TimeStep = ComputeTimeStep(SpeedFactor, DropCount);
+        bool AnyOutside = false;
+        for (std::int32_t I = 1; I <= DropCount; ++I)
+            AnyOutside |= StepDrop(I).Outside;
+        benchmark::DoNotOptimize(AnyOutside);
+        SimTime = SimTime + TimeStep;
+    }
+    State.SetItemsProcessed(State.iterations() * State.range(0));
+    // Seconds per drop step, shown with an SI prefix ("25n" is 25 ns).
+    State.counters["per_drop"] = benchmark::Counter(static_cast<double>(State.range(0)),
+                                                    benchmark::Counter::kIsIterationInvariantRate |
+                                                        benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_Pass)->Arg(5)->Arg(45);
+
+// The same pass while the voltage changes every pass, so the electric force is never reused.
+void BM_PassVoltageChanging(benchmark::State &State)
+{
+    FillTable(static_cast<int>(State.range(0)));
+    int Step = 0;
+    for (auto _ : State) {
+        Voltage = 90 + (Step++ & 7);
+        TimeStep = ComputeTimeStep(SpeedFactor, DropCount);
+        bool AnyOutside = false;
+        for (std::int32_t I = 1; I <= DropCount; ++I)
+            AnyOutside |= StepDrop(I).Outside;
+        benchmark::DoNotOptimize(AnyOutside);
+    }
+    State.SetItemsProcessed(State.iterations() * State.range(0));
+}
+BENCHMARK(BM_PassVoltageChanging)->Arg(45);
+
+}  // namespace
