@@ -71,4 +71,38 @@ void BM_PassVoltageChanging(benchmark::State &State)
 }
 BENCHMARK(BM_PassVoltageChanging)->Arg(45);
 
+// The step written out plainly, recomputing every per-drop value, as the yardstick for the cached step.
+TStepResult PlainStep(std::int32_t Index)
+{
+    TDrop &D = Drops[Index];
+    const Extended R = D.Radius;
+    const Extended M = (((SphereFactor * R) * R) * R) * OilDensity;
+    const Extended Fg = (-M) * GravityAcceleration;
+    const Extended Fe = (Voltage * static_cast<Extended>(D.Charge)) / PlateDistance;
+    const Extended Fd = (DragFactor * R) * D.VY;
+    D.AY = ((Fe + Fg) + Fd) / (M + MassGuard);
+    D.VY = D.AY * TimeStep + D.VY;
+    D.Y = D.VY * TimeStep + D.Y;
+    D.PrevScreenY = D.ScreenY;
+    D.ScreenY = PixelRow(D.Y);
+    const Extended Distance = std::sqrt(D.X * D.X + D.Y * D.Y);
+    return {Distance, Distance > FieldRadius - R};
+}
+
+void BM_PassPlain(benchmark::State &State)
+{
+    FillTable(static_cast<int>(State.range(0)));
+    for (auto _ : State) {
+        TimeStep = ComputeTimeStep(SpeedFactor, DropCount);
+        bool AnyOutside = false;
+        for (std::int32_t I = 1; I <= DropCount; ++I)
+            AnyOutside |= PlainStep(I).Outside;
+        benchmark::DoNotOptimize(AnyOutside);
+    }
+    State.counters["per_drop"] = benchmark::Counter(static_cast<double>(State.range(0)),
+                                                    benchmark::Counter::kIsIterationInvariantRate |
+                                                        benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_PassPlain)->Arg(45);
+
 }  // namespace
