@@ -28,7 +28,8 @@ void DrawDrop(std::int32_t Column, std::int32_t Row, std::int32_t PixelRadius, d
 void EraseDrop(std::int32_t Column, std::int32_t Row, std::int32_t PixelRadius);
 // Seven scale lines in black (Show) or FieldGray, then PresentField.
 void DrawScaleLines(bool Show);
-// Hands BackBuffer over to the screen: the screen shows BackBuffer as of this call.
+// Hands BackBuffer over to the screen: the screen shows BackBuffer as of this call. Copies only what changed since
+// the previous call, so calling it again without drawing costs next to nothing.
 void PresentField();
 
 // The screen side of the field of view (the main window's paint box implements it).
@@ -42,5 +43,6 @@ void SetFieldScreen(FieldScreen* Screen);
 
 // What the screen shows: BackBuffer as of the last PresentField, or the empty field after ShowEmptyField.
 const QImage& PresentedField();
-// The paint box's own refresh: the presented picture becomes the apparatus picture's empty field at once.
+// The paint box's own refresh: the presented picture becomes the apparatus picture's empty field at once, the
+// screen is told that all of it changed, and the next PresentField hands over the whole of BackBuffer.
 void ShowEmptyField();

@@ -36,11 +36,7 @@ static void BM_DropRedraw(benchmark::State& State)
     }
     benchmark::DoNotOptimize(PresentedField().constBits());
 }
-BENCHMARK(BM_DropRedraw)->Arg(1)->Arg(5)->ComputeStatistics("median", [](const std::vector<double>& V) {
-    std::vector<double> s = V;
-    std::nth_element(s.begin(), s.begin() + s.size() / 2, s.end());
-    return s[s.size() / 2];
-});
+BENCHMARK(BM_DropRedraw)->Arg(1)->Arg(5);
 
 // The same redraw drawn ellipse by ellipse with a painter, for comparison.
 static void BM_DropRedrawWithPainter(benchmark::State& State)
@@ -75,8 +71,9 @@ static void BM_DrawScaleLines(benchmark::State& State)
 }
 BENCHMARK(BM_DrawScaleLines);
 
-// PresentField called N times after one drop redraw: only the first call copies anything.
-static void BM_PresentPerFrame(benchmark::State& State)
+// One drop redraw followed by N calls of PresentField: only the first call has anything to copy, so 10 calls
+// should cost about what 1 does.
+static void BM_RedrawThenPresentTimes(benchmark::State& State)
 {
     Prepare();
     const int calls = static_cast<int>(State.range(0));
@@ -84,16 +81,14 @@ static void BM_PresentPerFrame(benchmark::State& State)
     DrawDrop(220, row, 5, 0);
     PresentField();
     for (auto _ : State) {
-        State.PauseTiming();
         EraseDrop(220, row, 5);
         row = row >= 340 ? 100 : row + 1;
         DrawDrop(220, row, 5, 0);
-        State.ResumeTiming();
         for (int k = 0; k < calls; ++k)
             PresentField();
     }
 }
-BENCHMARK(BM_PresentPerFrame)->Arg(1)->Arg(10);
+BENCHMARK(BM_RedrawThenPresentTimes)->Arg(1)->Arg(10);
 
 // The whole field marked changed (after a reset) and presented.
 static void BM_PresentWholeField(benchmark::State& State)

@@ -73,6 +73,11 @@ struct Region {
     TColor Colour;
 };
 
+void PrintTo(const Region& R, std::ostream* Out)
+{
+    *Out << R.Name;
+}
+
 class PictureRegion : public testing::TestWithParam<Region> {};
 
 TEST_P(PictureRegion, HoldsItsColourEverywhere)

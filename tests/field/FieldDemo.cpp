@@ -23,12 +23,16 @@ int main(int argc, char** argv)
     for (int r = 1; r <= 5; ++r)
         drop(150 + 28 * r, 200, r);
     drop(250, 270, 4);
-    // Drops ever closer to the rim, fading towards white.
-    for (int k = 0; k <= 6; ++k)
-        drop(220 + 198 + 2 * k - 12, 80 + 40 * k - 60, 1 + k % 5);
+    // Drops ever closer to the rim, fading towards white from 200 pixels out.
+    const double distances[] = {194.0, 200.0, 203.0, 205.5, 208.0, 210.0, 212.0};
+    for (int k = 0; k < 7; ++k) {
+        const double angle = -0.95 + 0.1 * k;
+        drop(220 + static_cast<int>(std::lround(distances[k] * std::cos(angle))),
+             220 + static_cast<int>(std::lround(distances[k] * std::sin(angle))), 1 + k % 5);
+    }
     for (int r = 1; r <= 5; ++r) {
         const double angle = 2.2 + 0.12 * r;
-        const double distance = 198.0 + 2.5 * r;
+        const double distance = 196.0 + 3.0 * r;
         drop(220 + static_cast<int>(std::lround(distance * std::cos(angle))),
              220 + static_cast<int>(std::lround(distance * std::sin(angle))), r);
     }

@@ -83,6 +83,11 @@ struct RingCase {
     std::vector<int> Levels; // outermost first; the last is the centre's
 };
 
+void PrintTo(const RingCase& Case, std::ostream* Out)
+{
+    *Out << Case.Name;
+}
+
 class DropRings : public Field, public testing::WithParamInterface<RingCase> {};
 
 TEST_P(DropRings, ShowTheirLevelsFromOutsideToCentre)
