@@ -1,0 +1,349 @@
+#include "Widgets.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QPalette>
+#include <QStyle>
+#include <QStyleFactory>
+#include <QToolButton>
+#include <algorithm>
+#include <exception>
+
+QColor ToQColor(TColor Colour)
+{
+    return QColor::fromRgb(static_cast<QRgb>(Colour));
+}
+
+void ShowHandlerError(const QString& Message)
+{
+    QMessageBox Box(QMessageBox::Critical, ApplicationTitle, Message, QMessageBox::Ok, QApplication::activeWindow());
+    Box.exec();
+}
+
+void RunHandler(const THandler& Handler) noexcept
+{
+    if (!Handler) {
+        return;
+    }
+    // Errors must not unwind through Qt's own frames; they end here, as a message, and the program goes on.
+    try {
+        Handler();
+    } catch (const std::exception& Error) {
+        ShowHandlerError(QString::fromUtf8(Error.what()));
+    } catch (...) {
+        ShowHandlerError(QStringLiteral("Unbekannter Fehler."));
+    }
+}
+
+void SetUpApplicationLook()
+{
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    QPalette Palette = QApplication::style()->standardPalette();
+    for (QPalette::ColorGroup Group : {QPalette::Active, QPalette::Inactive}) {
+        Palette.setColor(Group, QPalette::WindowText, Qt::black);
+        Palette.setColor(Group, QPalette::Window, Qt::white);
+        Palette.setColor(Group, QPalette::Base, Qt::white);
+        Palette.setColor(Group, QPalette::Text, Qt::black);
+        Palette.setColor(Group, QPalette::ButtonText, Qt::black);
+    }
+    QApplication::setPalette(Palette);
+}
+
+QFont LayoutFont(int PixelHeight, bool Bold)
+{
+    QFont Font;
+    Font.setFamilies({QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
+    Font.setPixelSize(PixelHeight);
+    Font.setBold(Bold);
+    return Font;
+}
+
+namespace {
+
+void SetTextColour(QWidget* Widget, QPalette::ColorRole Role, TColor Colour)
+{
+    QPalette Palette = Widget->palette();
+    for (QPalette::ColorGroup Group : {QPalette::Active, QPalette::Inactive}) {
+        Palette.setColor(Group, Role, ToQColor(Colour));
+    }
+    Widget->setPalette(Palette);
+}
+
+}  // namespace
+
+TPanel::TPanel(QWidget* Parent, QRect Bounds, TColor Colour, bool Raised)
+    : QWidget(Parent), FColour(Colour), FRaised(Raised)
+{
+    setGeometry(Bounds);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void TPanel::paintEvent(QPaintEvent*)
+{
+    QPainter Painter(this);
+    Painter.fillRect(rect(), ToQColor(FColour));
+    if (FRaised) {
+        const int Right = width() - 1;
+        const int Bottom = height() - 1;
+        Painter.setPen(ToQColor(BevelHighlight));
+        Painter.drawLine(0, 0, Right, 0);
+        Painter.drawLine(0, 0, 0, Bottom);
+        Painter.setPen(ToQColor(BevelShadow));
+        Painter.drawLine(0, Bottom, Right, Bottom);
+        Painter.drawLine(Right, 0, Right, Bottom);
+    }
+}
+
+TLabel::TLabel(QWidget* Parent, QPoint Position, const QString& Caption, const QFont& Font, TColor TextColour,
+               TColor Colour)
+    : QWidget(Parent), FCaption(Caption), FTextColour(TextColour), FColour(Colour)
+{
+    setFont(Font);
+    const QFontMetrics Metrics(Font);
+    setGeometry(QRect(Position, QSize(Metrics.horizontalAdvance(Caption), Metrics.height())));
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void TLabel::paintEvent(QPaintEvent*)
+{
+    QPainter Painter(this);
+    Painter.fillRect(rect(), ToQColor(FColour));
+    Painter.setPen(ToQColor(FTextColour));
+    Painter.drawText(0, fontMetrics().ascent(), FCaption);
+}
+
+TButton::TButton(QWidget* Parent, QRect Bounds, const QString& Caption, const QFont& Font, TColor TextColour)
+    : QPushButton(Caption, Parent)
+{
+    setGeometry(Bounds);
+    setFont(Font);
+    setAutoDefault(false);
+    SetTextColour(this, QPalette::ButtonText, TextColour);
+    connect(this, &QPushButton::clicked, this, [this] { RunHandler(OnClick); });
+}
+
+void TButton::Click()
+{
+    if (OnClick) {
+        OnClick();
+    }
+}
+
+TEdit::TEdit(QWidget* Parent, QRect Bounds, const QFont& Font, TColor TextColour, bool Border)
+    : QLineEdit(Parent), FBorder(Border)
+{
+    setGeometry(Bounds);
+    setFont(Font);
+    setFrame(false);
+    SetTextColour(this, QPalette::Text, TextColour);
+    if (Border) {
+        setTextMargins(1, 1, 1, 1);
+    }
+}
+
+void TEdit::paintEvent(QPaintEvent* Event)
+{
+    QLineEdit::paintEvent(Event);
+    if (FBorder) {
+        QPainter Painter(this);
+        Painter.setPen(Qt::black);
+        Painter.drawRect(rect().adjusted(0, 0, -1, -1));
+    }
+}
+
+TTrackBar::TTrackBar(QWidget* Parent, QRect Bounds, Qt::Orientation Orientation, int Min, int Max,
+                     int TickFrequency, int StartPosition)
+    : QSlider(Orientation, Parent)
+{
+    setGeometry(Bounds);
+    setRange(Min, Max);
+    setSingleStep(1);
+    setPageStep(2);
+    // Vertical sliders count from the top, as the voltage scale does.
+    setInvertedAppearance(Orientation == Qt::Vertical);
+    if (TickFrequency > 0) {
+        setTickPosition(Orientation == Qt::Vertical ? QSlider::TicksLeft : QSlider::TicksAbove);
+        setTickInterval(TickFrequency);
+    }
+    setValue(StartPosition);
+    setFocusPolicy(Qt::StrongFocus);
+    connect(this, &QSlider::valueChanged, this, [this] {
+        if (!Programmatic) {
+            RunHandler(OnChange);
+        }
+    });
+}
+
+void TTrackBar::SetPosition(int Value)
+{
+    const int Clamped = std::clamp(Value, minimum(), maximum());
+    if (Clamped == value()) {
+        return;
+    }
+    Programmatic = true;
+    setValue(Clamped);
+    Programmatic = false;
+    // A change by program runs the handler inside the call; its errors belong to the caller.
+    if (OnChange) {
+        OnChange();
+    }
+}
+
+void TTrackBar::MoveBy(int Delta)
+{
+    // The user's moves go through the guarded signal path, like a drag.
+    setValue(std::clamp(value() + Delta, minimum(), maximum()));
+}
+
+void TTrackBar::keyPressEvent(QKeyEvent* Event)
+{
+    // Keys move the thumb in the direction they point: up and left lower the position, down and right raise it.
+    switch (Event->key()) {
+    case Qt::Key_Up:
+    case Qt::Key_Left:
+        MoveBy(-singleStep());
+        break;
+    case Qt::Key_Down:
+    case Qt::Key_Right:
+        MoveBy(singleStep());
+        break;
+    case Qt::Key_PageUp:
+        MoveBy(-pageStep());
+        break;
+    case Qt::Key_PageDown:
+        MoveBy(pageStep());
+        break;
+    case Qt::Key_Home:
+        setValue(minimum());
+        break;
+    case Qt::Key_End:
+        setValue(maximum());
+        break;
+    default:
+        QSlider::keyPressEvent(Event);
+        return;
+    }
+    Event->accept();
+}
+
+TUpDown::TUpDown(QWidget* Parent, QRect Bounds)
+    : QWidget(Parent), FUp(new QToolButton(this)), FDown(new QToolButton(this))
+{
+    FUp->setArrowType(Qt::UpArrow);
+    FDown->setArrowType(Qt::DownArrow);
+    for (QToolButton* Button : {FUp, FDown}) {
+        Button->setAutoRepeat(true);
+        Button->setFocusPolicy(Qt::NoFocus);
+    }
+    connect(FUp, &QToolButton::clicked, this, [this] { Step(1); });
+    connect(FDown, &QToolButton::clicked, this, [this] { Step(-1); });
+    setGeometry(Bounds);
+}
+
+void TUpDown::resizeEvent(QResizeEvent*)
+{
+    const int UpperHeight = height() / 2;
+    FUp->setGeometry(0, 0, width(), UpperHeight);
+    FDown->setGeometry(0, UpperHeight, width(), height() - UpperHeight);
+}
+
+void TUpDown::SetPosition(int Value)
+{
+    FPosition = std::clamp(Value, Min, Max);
+}
+
+void TUpDown::Step(int Delta)
+{
+    const int Next = FPosition + Delta;
+    // No wrap-around: at an end the arrow does nothing at all.
+    if (Next < Min || Next > Max) {
+        return;
+    }
+    FPosition = Next;
+    RunHandler(OnClick);
+}
+
+TGauge::TGauge(QWidget* Parent, QRect Bounds, TColor Colour) : QWidget(Parent), FColour(Colour)
+{
+    setGeometry(Bounds);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void TGauge::SetProgress(int Value)
+{
+    const int Clamped = std::clamp(Value, 0, 100);
+    if (Clamped == FProgress) {
+        return;
+    }
+    FProgress = Clamped;
+    update();
+}
+
+void TGauge::paintEvent(QPaintEvent*)
+{
+    QPainter Painter(this);
+    Painter.fillRect(rect(), ToQColor(FColour));
+    const QRect Disc = rect().adjusted(0, 0, -1, -1);
+    Painter.setPen(ToQColor(ForeColor));
+    Painter.setBrush(ToQColor(FProgress >= 100 ? ForeColor : BackColor));
+    Painter.drawEllipse(Disc);
+    if (FProgress > 0 && FProgress < 100) {
+        Painter.setBrush(ToQColor(ForeColor));
+        // Qt counts angles in sixteenths of a degree, anticlockwise from 3 o'clock.
+        Painter.drawPie(Disc, 90 * 16, -FProgress * 360 * 16 / 100);
+    }
+}
+
+TPaintBox::TPaintBox(QWidget* Parent, QRect Bounds) : QWidget(Parent)
+{
+    setGeometry(Bounds);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void TPaintBox::FieldPresented(const QRect& Area)
+{
+    // Painting waits for the display's pace; many presents in one pass cost one paint.
+    update(Area);
+}
+
+void TPaintBox::Refresh()
+{
+    ShowEmptyField();
+    repaint();
+}
+
+void TPaintBox::paintEvent(QPaintEvent* Event)
+{
+    QPainter Painter(this);
+    const QRect Area = Event->rect();
+    Painter.drawImage(Area, PresentedField(), Area);
+}
+
+TRadioButton::TRadioButton(QWidget* Parent, QRect Bounds, const QString& Caption, const QFont& Font,
+                           TColor TextColour, bool StartChecked)
+    : QRadioButton(Caption, Parent)
+{
+    setGeometry(Bounds);
+    setFont(Font);
+    SetTextColour(this, QPalette::WindowText, TextColour);
+    setChecked(StartChecked);
+    connect(this, &QRadioButton::toggled, this, [this](bool NowChecked) {
+        if (NowChecked) {
+            RunHandler(OnClick);
+        }
+    });
+}
+
+TImage::TImage(QWidget* Parent, QRect Bounds, QImage Picture) : QWidget(Parent), FPicture(std::move(Picture))
+{
+    setGeometry(Bounds);
+}
+
+void TImage::paintEvent(QPaintEvent*)
+{
+    QPainter Painter(this);
+    Painter.drawImage(QPoint(0, 0), FPicture);
+}

@@ -1,0 +1,200 @@
+#pragma once
+// The thin widget layer: Qt widgets that behave the way the handlers expect of the window's controls.
+
+#include <QFont>
+#include <QImage>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSlider>
+#include <QString>
+#include <QWidget>
+#include <functional>
+
+#include "FieldView.h"
+#include "Runtime.h"
+#include "WindowControls.h"
+
+class QToolButton;
+
+using THandler = std::function<void()>;
+
+// Title of the application: the window's title and the title of the error box.
+inline const QString ApplicationTitle = QStringLiteral("Öltröpfchenversuch: Schweben → Fallen");
+
+constexpr TColor BevelHighlight = RGB(255, 255, 255);
+constexpr TColor BevelShadow = RGB(160, 160, 160);
+
+QColor ToQColor(TColor Colour);
+
+// Runs a handler that Qt dispatched; an escaping error is shown in a stop box and the program goes on.
+void RunHandler(const THandler& Handler) noexcept;
+// The stop box for an error that escaped a handler (title: ApplicationTitle, one OK button).
+void ShowHandlerError(const QString& Message);
+
+// Fusion style and a fixed palette, so the window does not take its look from the desktop theme.
+void SetUpApplicationLook();
+
+// The layout's sans-serif at a character height in pixels.
+QFont LayoutFont(int PixelHeight, bool Bold = false);
+
+class TPanel : public QWidget, public IControl {
+public:
+    TPanel(QWidget* Parent, QRect Bounds, TColor Colour, bool Raised);
+    bool Visible() const override { return !isHidden(); }
+    void SetVisible(bool Value) override { setVisible(Value); }
+    TColor Colour() const { return FColour; }
+    bool Raised() const { return FRaised; }
+
+protected:
+    void paintEvent(QPaintEvent* Event) override;
+
+private:
+    TColor FColour;
+    bool FRaised;
+};
+
+// A caption that sizes itself to its text and paints its background in its colour.
+class TLabel : public QWidget, public IControl {
+public:
+    TLabel(QWidget* Parent, QPoint Position, const QString& Caption, const QFont& Font, TColor TextColour,
+           TColor Colour);
+    bool Visible() const override { return !isHidden(); }
+    void SetVisible(bool Value) override { setVisible(Value); }
+    QString Caption() const { return FCaption; }
+    TColor Colour() const { return FColour; }
+    TColor TextColour() const { return FTextColour; }
+
+protected:
+    void paintEvent(QPaintEvent* Event) override;
+
+private:
+    QString FCaption;
+    TColor FTextColour;
+    TColor FColour;
+};
+
+class TButton : public QPushButton, public IButton {
+public:
+    TButton(QWidget* Parent, QRect Bounds, const QString& Caption, const QFont& Font, TColor TextColour);
+    bool Visible() const override { return !isHidden(); }
+    void SetVisible(bool Value) override { setVisible(Value); }
+    bool Enabled() const override { return !testAttribute(Qt::WA_Disabled); }
+    void SetEnabled(bool Value) override { setEnabled(Value); }
+    // Runs the handler directly: QAbstractButton::click would do nothing on a disabled button.
+    void Click() override;
+
+    THandler OnClick;
+};
+
+class TEdit : public QLineEdit, public IEdit {
+public:
+    TEdit(QWidget* Parent, QRect Bounds, const QFont& Font, TColor TextColour, bool Border);
+    bool Visible() const override { return !isHidden(); }
+    void SetVisible(bool Value) override { setVisible(Value); }
+    std::string Text() const override { return text().toStdString(); }
+    void SetText(const std::string& Value) override { setText(QString::fromStdString(Value)); }
+    bool Border() const { return FBorder; }
+
+protected:
+    void paintEvent(QPaintEvent* Event) override;
+
+private:
+    bool FBorder;
+};
+
+class TTrackBar : public QSlider, public ITrackBar {
+public:
+    // Vertical: Min at the top; horizontal: Min at the left. TickFrequency 0 means no tick marks.
+    TTrackBar(QWidget* Parent, QRect Bounds, Qt::Orientation Orientation, int Min, int Max, int TickFrequency,
+              int StartPosition);
+    int Position() const override { return value(); }
+    void SetPosition(int Value) override;
+
+    THandler OnChange;
+
+protected:
+    void keyPressEvent(QKeyEvent* Event) override;
+
+private:
+    void MoveBy(int Delta);
+    bool Programmatic = false;
+};
+
+// Two stacked arrow buttons over a position 0..500; the upper arrow counts up.
+class TUpDown : public QWidget, public IUpDown {
+public:
+    static constexpr int Min = 0;
+    static constexpr int Max = 500;
+
+    TUpDown(QWidget* Parent, QRect Bounds);
+    int Position() const override { return FPosition; }
+    void SetPosition(int Value) override;
+    QToolButton* UpButton() const { return FUp; }
+    QToolButton* DownButton() const { return FDown; }
+
+    THandler OnClick;
+
+protected:
+    void resizeEvent(QResizeEvent* Event) override;
+
+private:
+    void Step(int Delta);
+    QToolButton* FUp;
+    QToolButton* FDown;
+    int FPosition = 0;
+};
+
+// Pie gauge 0..100: a grey disc with a light outline and a clockwise light wedge from 12 o'clock.
+class TGauge : public QWidget, public IGauge {
+public:
+    static constexpr TColor BackColor = RGB(128, 128, 128);
+    static constexpr TColor ForeColor = RGB(232, 232, 232);
+
+    TGauge(QWidget* Parent, QRect Bounds, TColor Colour);
+    int Progress() const override { return FProgress; }
+    void SetProgress(int Value) override;
+
+protected:
+    void paintEvent(QPaintEvent* Event) override;
+
+private:
+    TColor FColour;
+    int FProgress = 0;
+};
+
+// The field of view on the screen: paints what PresentField last handed over.
+class TPaintBox : public QWidget, public FieldScreen, public IPaintBox {
+public:
+    TPaintBox(QWidget* Parent, QRect Bounds);
+    void FieldPresented(const QRect& Area) override;
+    void Refresh() override;
+
+protected:
+    void paintEvent(QPaintEvent* Event) override;
+};
+
+class TRadioButton : public QRadioButton, public IRadioButton {
+public:
+    TRadioButton(QWidget* Parent, QRect Bounds, const QString& Caption, const QFont& Font, TColor TextColour,
+                 bool StartChecked);
+    bool Checked() const override { return isChecked(); }
+
+    // Runs only when this button becomes checked.
+    THandler OnClick;
+};
+
+// A picture drawn unscaled at the control's top-left corner.
+class TImage : public QWidget, public IControl {
+public:
+    TImage(QWidget* Parent, QRect Bounds, QImage Picture);
+    bool Visible() const override { return !isHidden(); }
+    void SetVisible(bool Value) override { setVisible(Value); }
+    const QImage& Picture() const { return FPicture; }
+
+protected:
+    void paintEvent(QPaintEvent* Event) override;
+
+private:
+    QImage FPicture;
+};
