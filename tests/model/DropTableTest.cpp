@@ -81,9 +81,11 @@ TEST_F(ModelTest, OneSprayTakesTwentyDrawsInOrder)
     SprayDrops();
     EXPECT_FALSE(TableCleared);
     EXPECT_EQ(DropCount, 5);
+    EXPECT_EQ(RandSeed, 826553019u) << "one spray takes exactly twenty draws";
     SprayDrops();
     EXPECT_FALSE(TableCleared);
     ASSERT_EQ(DropCount, 10);
+    EXPECT_EQ(RandSeed, 3381765463u);
     for (int I = 0; I < 10; ++I) {
         const TDrop &D = Drops[I + 1];
         const auto [A, B, C, Dd] = Draws[I];
