@@ -271,12 +271,10 @@ QImage MakeIcon()
         qRgb(73, 73, 254),   // 3 blue plate
         qRgb(30, 30, 160),   // 4 blue plate edge
         qRgb(193, 193, 193), // 5 space between the plates
-        qRgb(240, 240, 240), // 6 field
-        qRgb(85, 85, 85),    // 7 drop rim
-        qRgb(149, 149, 149), // 8 drop middle
-        qRgb(213, 213, 213), // 9 drop centre
-        qRgb(255, 255, 255), // 10 highlight
-        qRgb(100, 104, 100), // 11 lens edge
+        qRgb(85, 85, 85),    // 6 drop rim
+        qRgb(149, 149, 149), // 7 drop middle
+        qRgb(213, 213, 213), // 8 drop centre
+        qRgb(255, 255, 255), // 9 highlight
     };
     QImage icon(32, 32, QImage::Format_Indexed8);
     icon.setColorTable(palette);
@@ -292,13 +290,14 @@ QImage MakeIcon()
                 index = (y == 24 || x == 1 || x == 30) ? 4 : 3;
             else if (y > 7 && y < 24 && x >= 1 && x <= 30)
                 index = 5;
-            if (y > 7 && y < 24 && d <= 8.0)
-                index = d > 7.0 ? 11 : 6;
-            // The drop, floating in the middle of the field.
-            if (d <= 4.6)
-                index = d > 3.4 ? 7 : d > 2.2 ? 8 : 9;
-            if ((x == 14 && y == 14) || (x == 14 && y == 15) || (x == 15 && y == 14))
-                index = 10;
+            // The drop floating between the plates, and a smaller one further down.
+            if (d <= 5.2)
+                index = d > 3.9 ? 6 : d > 2.4 ? 7 : 8;
+            const double small = std::hypot(x - 7.5, y - 19.5);
+            if (small <= 2.2)
+                index = small > 1.0 ? 6 : 7;
+            if ((x == 14 && y == 13) || (x == 13 && y == 14) || (x == 14 && y == 14))
+                index = 9;
             icon.setPixel(x, y, index);
         }
     return icon;
