@@ -1,0 +1,184 @@
+#include "Experiment.h"
+
+#include <string>
+
+#include "DropMotion.h"
+#include "DropTable.h"
+#include "ExperimentState.h"
+#include "FieldView.h"
+#include "Runtime.h"
+
+constexpr int VoltageSliderMax = 500;
+constexpr Extended PixelRadiusScale = 10000000.0L;
+constexpr Extended GaugeTicksPerSecond = 10000.0L;
+constexpr std::int64_t GaugeTicksPerUpdate = 100;
+constexpr Extended GaugePercent = 100.0L;
+constexpr int SpeedSliderDivisor = 10;
+constexpr int SprayRefusalCount = 40;
+constexpr int StartBlankLength = 13;
+constexpr int ResetBlankLength = 11;
+
+// Keeps ActiveRuns() honest even if a handler inside the pump throws.
+class ExperimentRunDepthGuard {
+public:
+    explicit ExperimentRunDepthGuard(int& Depth) : D(Depth) { ++D; }
+    ~ExperimentRunDepthGuard() { --D; }
+    ExperimentRunDepthGuard(const ExperimentRunDepthGuard&) = delete;
+    ExperimentRunDepthGuard& operator=(const ExperimentRunDepthGuard&) = delete;
+
+private:
+    int& D;
+};
+
+std::int32_t PixelRadius(double Radius)
+{
+    const Extended Half = static_cast<Extended>(Radius) * 0.5L;
+    return static_cast<std::int32_t>(Round(Half * PixelRadiusScale));
+}
+
+void Experiment::RunSimulation()
+{
+    ExperimentRunDepthGuard Guard(RunDepth);
+
+    Voltage = static_cast<Extended>(VoltageSliderMax - W.TrackBar1().Position());
+    if (Voltage != 0) FloatingVoltage = Voltage;
+    StopRequested = false;
+
+    for (;;) {
+        // The loop pumps events itself so that every handler runs between two passes, and a spray after a clear
+        // starts a nested run inside this pump: that nesting is the program's defined behaviour.
+        W.ProcessMessages();
+
+        TimeStep = ComputeTimeStep(SpeedFactor, DropCount);
+
+        std::int32_t Candidate = 0;
+        for (std::int32_t I = 1; I <= DropCount; ++I) {
+            const TStepResult Step = StepDrop(I);
+            const TDrop& D = Drops[I];
+            if (D.ScreenY != D.PrevScreenY) {
+                if (W.RadioButton2().Checked()) DrawScaleLines(true);
+                const std::int32_t Rings = PixelRadius(D.Radius);
+                EraseDrop(D.PrevScreenX, D.PrevScreenY, Rings);
+                DrawDrop(D.ScreenX, D.ScreenY, Rings, static_cast<double>(Step.CentreDistance));
+                PresentField();
+            }
+            if (StopwatchRunning) {
+                const std::int64_t Ticks = Round(SimTime * GaugeTicksPerSecond);
+                if (Ticks % GaugeTicksPerUpdate == 0) {
+                    W.Gauge1().SetProgress(static_cast<int>(Round((SimTime - Int(SimTime)) * GaugePercent)));
+                }
+            }
+            if (Step.Outside) Candidate = I;
+        }
+
+        if (Candidate != 0) {
+            const TDrop& C = Drops[Candidate];
+            const std::int32_t Rings = PixelRadius(C.Radius) + 2;
+            EraseDrop(C.ScreenX, C.ScreenY, Rings);
+            EraseDrop(C.PrevScreenX, C.PrevScreenY, Rings);
+            DeleteDrop(Candidate);
+        }
+
+        SimTime = SimTime + TimeStep;
+
+        if (StopRequested || DropCount == 0) break;
+    }
+
+    PresentField();
+    W.Button3().SetEnabled(false);
+}
+
+void Experiment::TrackBar1Change()
+{
+    W.UpDown1().SetPosition(VoltageSliderMax - W.TrackBar1().Position());
+    Voltage = static_cast<Extended>(VoltageSliderMax - W.TrackBar1().Position());
+    if (Voltage != 0) FloatingVoltage = Voltage;
+    W.Edit2().SetText(FloatToStr(Voltage));
+    const bool FieldOff = Voltage == 0;
+    W.Panel5().SetVisible(FieldOff);
+    W.Panel6().SetVisible(FieldOff);
+}
+
+void Experiment::UpDown1Click() { W.TrackBar1().SetPosition(VoltageSliderMax - W.UpDown1().Position()); }
+
+void Experiment::FormActivateVoltage()
+{
+    W.UpDown1().SetPosition(VoltageSliderMax - W.TrackBar1().Position());
+    Voltage = static_cast<Extended>(VoltageSliderMax - W.TrackBar1().Position());
+    W.Edit2().SetText(FloatToStr(Voltage));
+}
+
+void Experiment::Button3Click()
+{
+    W.Button6().SetVisible(true);
+    W.Button3().SetVisible(false);
+    W.Button7().SetVisible(false);
+    StopwatchRunning = true;
+    W.TrackBar1().SetPosition(VoltageSliderMax);
+    SimTime = 0;
+    W.Edit6().SetText(std::string(StartBlankLength, ' '));
+}
+
+void Experiment::Button6Click()
+{
+    W.Button3().SetVisible(false);
+    W.Button6().SetVisible(false);
+    W.Button7().SetVisible(true);
+    W.Edit6().SetVisible(true);
+    W.Edit8().SetText(FloatToStr(FloatingVoltage) + " V");
+    W.Edit8().SetVisible(true);
+    W.Label6().SetVisible(true);
+    StopwatchRunning = false;
+    W.Edit6().SetText(FloatToStrF(SimTime, ffFixed, 6, 2) + "s");
+}
+
+void Experiment::Button7Click()
+{
+    W.Button3().SetVisible(true);
+    W.Button6().SetVisible(false);
+    W.Button7().SetVisible(false);
+    W.Edit6().SetVisible(false);
+    W.Edit6().SetText(std::string(ResetBlankLength, ' '));
+    W.Edit8().SetVisible(false);
+    W.Label6().SetVisible(false);
+    W.Gauge1().SetProgress(0);
+    SimTime = 0;
+    StopwatchRunning = false;
+}
+
+void Experiment::Button2Click()
+{
+    W.Button3().SetEnabled(true);
+    W.Button7().Click();
+    if (DropCount > SprayRefusalCount) return;
+    // Decided before spraying, since SprayDrops clears TableCleared.
+    const bool StartRun = DropCount == 0 || TableCleared;
+    SprayDrops();
+    if (StartRun) RunSimulation();
+}
+
+void Experiment::Button1Click()
+{
+    W.PaintBox1().Refresh();
+    ResetBackground();
+    if (W.RadioButton2().Checked()) DrawScaleLines(true);
+    while (DropCount > 0) DeleteDrop(DropCount);
+    StopRequested = true;
+    TableCleared = true;
+    W.Button7().Click();
+}
+
+void Experiment::EndeClick()
+{
+    StopRequested = true;
+    W.CloseMainWindow();
+}
+
+void Experiment::TrackBar2Change()
+{
+    SpeedFactor = static_cast<Extended>(W.TrackBar2().Position()) / static_cast<Extended>(SpeedSliderDivisor);
+}
+
+void Experiment::RadioButton1Click() { DrawScaleLines(false); }
+
+void Experiment::RadioButton2Click() { DrawScaleLines(true); }
