@@ -1,0 +1,127 @@
+# Helpers for end-to-end tests: the real program on its own Xvfb screen, screenshots, pixels, closing.
+#
+# A test script (tests/e2e/test_*.sh, registered by CMake with the program's path as $1):
+#
+#   source "$(dirname "$0")/lib.sh"
+#   e2e_start_x                      # private Xvfb 1280x1024x24, DISPLAY exported; cleaned up on exit
+#   e2e_start_app "$1"               # E2E_PID; stdout/stderr go to files in $E2E_TMP
+#   e2e_wait_window                  # E2E_WID, E2E_X, E2E_Y (window origin on the screen)
+#   e2e_shot shot.png                # screenshot of the whole screen, in $E2E_TMP
+#   e2e_expect_pixel shot.png 29 30 FE4949 "top plate"   # window coordinates, hex RGB
+#   e2e_close_window                 # WM_DELETE_WINDOW, as a window manager's close button sends it
+#   e2e_expect_clean_exit 5          # exit status 0 within 5 s and nothing on stderr
+#   e2e_finish                       # prints the result; exit status 1 if any check failed
+#
+# Each check prints one line; a failed check marks the test failed but the script goes on.
+
+set -uo pipefail
+
+E2E_TMP=$(mktemp -d)
+E2E_FAILURES=0
+E2E_XVFB_PID=""
+E2E_PID=""
+
+e2e_cleanup() {
+  if [ -n "$E2E_PID" ] && kill -0 "$E2E_PID" 2>/dev/null; then kill "$E2E_PID" 2>/dev/null; fi
+  if [ -n "$E2E_XVFB_PID" ] && kill -0 "$E2E_XVFB_PID" 2>/dev/null; then kill "$E2E_XVFB_PID" 2>/dev/null; fi
+  rm -rf "$E2E_TMP"
+}
+trap e2e_cleanup EXIT
+
+e2e_fail() {
+  echo "FAIL: $*"
+  E2E_FAILURES=$((E2E_FAILURES + 1))
+}
+
+e2e_pass() {
+  echo "ok:   $*"
+}
+
+# Starts Xvfb on the first free display (-displayfd), so tests running in parallel never share one.
+e2e_start_x() {
+  Xvfb -displayfd 5 -screen 0 1280x1024x24 -nolisten tcp 5>"$E2E_TMP/display" 2>"$E2E_TMP/xvfb.log" &
+  E2E_XVFB_PID=$!
+  local i
+  for i in $(seq 100); do
+    [ -s "$E2E_TMP/display" ] && break
+    sleep 0.05
+  done
+  if ! [ -s "$E2E_TMP/display" ]; then
+    echo "Xvfb did not start"; cat "$E2E_TMP/xvfb.log"; exit 1
+  fi
+  export DISPLAY=":$(head -n1 "$E2E_TMP/display")"
+  # The program runs on this X screen; a private runtime dir keeps Qt from warning about a missing one.
+  export QT_QPA_PLATFORM=xcb
+  export XDG_RUNTIME_DIR="$E2E_TMP/runtime"
+  mkdir -m 0700 "$XDG_RUNTIME_DIR"
+}
+
+e2e_start_app() {
+  "$@" >"$E2E_TMP/stdout" 2>"$E2E_TMP/stderr" &
+  E2E_PID=$!
+}
+
+# Waits (at most 10 s) for the program's visible top-level window; sets E2E_WID, E2E_X, E2E_Y.
+e2e_wait_window() {
+  E2E_WID=$(timeout 10 xdotool search --sync --onlyvisible --pid "$E2E_PID" 2>/dev/null | head -n1)
+  if [ -z "$E2E_WID" ]; then
+    echo "no window appeared"; cat "$E2E_TMP/stderr"; exit 1
+  fi
+  local X Y WIDTH HEIGHT SCREEN WINDOW
+  eval "$(xdotool getwindowgeometry --shell "$E2E_WID")"
+  E2E_X=$X
+  E2E_Y=$Y
+}
+
+# Screenshot of the whole screen into $E2E_TMP/$1.
+e2e_shot() {
+  import -window root "$E2E_TMP/$1"
+}
+
+# Hex RGB (e.g. FE4949) of window pixel ($2, $3) in screenshot $1.
+e2e_pixel() {
+  convert "$E2E_TMP/$1" -crop "1x1+$((E2E_X + $2))+$((E2E_Y + $3))" +repage -depth 8 txt:- |
+    tail -n1 | grep -o '#[0-9A-Fa-f]\{6\}' | head -n1 | tr -d '#' | tr 'a-f' 'A-F'
+}
+
+# e2e_expect_pixel SHOT X Y HEX WHAT
+e2e_expect_pixel() {
+  local got
+  got=$(e2e_pixel "$1" "$2" "$3")
+  if [ "$got" = "$4" ]; then e2e_pass "$5 at ($2,$3) is #$4"; else e2e_fail "$5 at ($2,$3): #$got, expected #$4"; fi
+}
+
+e2e_close_window() {
+  "${OEL_WM_CLOSE:?OEL_WM_CLOSE names the close helper}" "$E2E_WID"
+}
+
+# Waits at most $1 seconds for the program to end; expects status 0 and an empty stderr.
+e2e_expect_clean_exit() {
+  local i status
+  for i in $(seq $(($1 * 20))); do
+    kill -0 "$E2E_PID" 2>/dev/null || break
+    sleep 0.05
+  done
+  if kill -0 "$E2E_PID" 2>/dev/null; then
+    e2e_fail "program still running after $1 s"
+    return
+  fi
+  wait "$E2E_PID"
+  status=$?
+  E2E_PID=""
+  if [ "$status" -eq 0 ]; then e2e_pass "exit status 0"; else e2e_fail "exit status $status"; fi
+  if [ -s "$E2E_TMP/stderr" ]; then
+    e2e_fail "stderr not empty:"; cat "$E2E_TMP/stderr"
+  else
+    e2e_pass "stderr empty"
+  fi
+}
+
+e2e_finish() {
+  if [ "$E2E_FAILURES" -gt 0 ]; then
+    echo "$E2E_FAILURES check(s) failed"
+    exit 1
+  fi
+  echo "all checks passed"
+  exit 0
+}
