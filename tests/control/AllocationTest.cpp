@@ -1,3 +1,5 @@
+#include <string>
+
 #include "AllocationCounter.h"
 #include "ExperimentFixture.h"
 
@@ -32,6 +34,11 @@ TEST_P(PassAllocationTest, PassesAfterWarmUpAllocateNothing)
     };
     E.RunSimulation();
     EXPECT_EQ(AtEnd - AtWarm, 0);
+    // The counter itself works: a real allocation shows.
+    const long Before = AllocationCount.load();
+    std::string* volatile Probe = new std::string(64, 'x');
+    delete Probe;
+    EXPECT_GT(AllocationCount.load(), Before);
     if (C.SinkSpeed != 0) {
         EXPECT_GT(PresentsAtEnd - PresentsAtWarm, 50);  // the passes measured really drew
     } else {
