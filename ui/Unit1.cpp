@@ -1,0 +1,224 @@
+#include "Unit1.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QIcon>
+#include <QTimer>
+
+#include "DropTable.h"
+#include "ExperimentState.h"
+#include "FieldView.h"
+
+TForm1* Form1 = nullptr;
+
+namespace {
+
+constexpr int TrackBar1Start = 405;
+constexpr int TrackBar2Start = 20;
+constexpr Extended SpeedDivisor = 10.0L;
+
+}  // namespace
+
+TForm1::TForm1() : QWidget(nullptr)
+{
+    Form1 = this;
+    setWindowTitle(ApplicationTitle);
+    setWindowIcon(QIcon(QStringLiteral(":/icon.png")));
+    setFont(LayoutFont(11));
+    QPalette Palette = palette();
+    Palette.setColor(QPalette::Window, ToQColor(WindowColour));
+    setPalette(Palette);
+    setAutoFillBackground(true);
+    setGeometry(RestoredGeometry());
+
+    BuildLayout();
+    // Start positions are in place before any handler is bound, so loading the layout runs none.
+    BindHandlers();
+    FormCreate();
+    SetFieldScreen(FPaintBox1);
+}
+
+TForm1::~TForm1()
+{
+    SetFieldScreen(nullptr);
+    if (Form1 == this) {
+        Form1 = nullptr;
+    }
+}
+
+void TForm1::BuildLayout()
+{
+    const QFont Bold13 = LayoutFont(13, true);
+    const QFont Regular13 = LayoutFont(13);
+
+    FImage1 = new TImage(this, {8, 8, 740, 641}, ApparatusPicture());
+    FPaintBox1 = new TPaintBox(this, {55, 107, 440, 440});
+
+    FPanel1 = new TPanel(this, {756, 8, 89, 641}, PanelGray, true);
+    FLabel2 = new TLabel(FPanel1, {8, 8}, QStringLiteral(" Spannung "), Bold13, clWhite, PanelGray);
+    FPanel4 = new TPanel(FPanel1, {24, 32, 43, 601}, SliderFrameGray, true);
+    FTrackBar1 = new TTrackBar(FPanel4, {1, 8, 41, 513}, Qt::Vertical, 0, 500, 10, TrackBar1Start);
+    FUpDown1 = new TUpDown(FPanel1, {38, 558, 17, 65});
+
+    FEdit2 = new TEdit(this, {646, 299, 49, 22}, LayoutFont(16, true), clWindowText, false);
+
+    FPanel3 = new TPanel(this, {853, 8, 153, 193}, PanelGray, true);
+    FButton2 = new TButton(FPanel3, {27, 24, 99, 25}, QStringLiteral("Sprühen"), Bold13, clBlack);
+    FButton1 = new TButton(FPanel3, {27, 63, 99, 25}, QStringLiteral("Löschen"), Bold13, clBlack);
+    FEnde = new TButton(FPanel3, {27, 143, 99, 25}, QStringLiteral("Ende"), Bold13, clBlack);
+    FButton5 = new TButton(FPanel3, {27, 103, 99, 25}, QStringLiteral("Info"), Bold13, clBlack);
+
+    // The plate covers: flat black bars lying exactly on the plates, shown only at 0 V.
+    FPanel5 = new TPanel(this, {29, 30, 484, 19}, clBlack, false);
+    FPanel5->setVisible(false);
+    FPanel6 = new TPanel(this, {29, 608, 484, 18}, clBlack, false);
+    FPanel6->setVisible(false);
+
+    FPanel7 = new TPanel(this, {853, 288, 153, 201}, StopwatchGray, true);
+    FGauge1 = new TGauge(FPanel7, {27, 45, 99, 99}, StopwatchGray);
+    FLabel4 = new TLabel(FPanel7, {42, 16}, QStringLiteral("Stoppuhr"), Bold13, clWhite, StopwatchGray);
+    FButton7 = new TButton(FPanel7, {27, 160, 99, 25}, QStringLiteral("Reset"), Bold13, clWindowText);
+    FButton7->setVisible(false);
+    FButton6 = new TButton(FPanel7, {27, 160, 99, 25}, QStringLiteral("Stopp"), Bold13, clWindowText);
+    FButton6->setVisible(false);
+    FButton3 = new TButton(FPanel7, {27, 160, 99, 25}, QStringLiteral("Start"), Bold13, clWindowText);
+    FButton3->setEnabled(false);
+    FEdit6 = new TEdit(FPanel7, {56, 83, 41, 22}, Bold13, clWindowText, true);
+    FEdit6->setVisible(false);
+
+    FPanel9 = new TPanel(this, {853, 560, 153, 89}, PanelGray, true);
+    FLabel3 = new TLabel(FPanel9, {16, 17}, QStringLiteral("Simulationsgeschw."), Regular13, clWhite, PanelGray);
+    FTrackBar2 = new TTrackBar(FPanel9, {12, 44, 129, 37}, Qt::Horizontal, 1, 60, 0, TrackBar2Start);
+
+    FPanel8 = new TPanel(this, {853, 200, 153, 89}, PanelGray, true);
+    FLabel5 = new TLabel(FPanel8, {16, 8}, QStringLiteral("Skalierung"), Bold13, clWhite, PanelGray);
+    FRadioButton1 =
+        new TRadioButton(FPanel8, {16, 32, 97, 17}, QStringLiteral("ohne Linien"), Regular13, clWhite, true);
+    FRadioButton2 =
+        new TRadioButton(FPanel8, {16, 56, 89, 17}, QStringLiteral("mit Linien"), Regular13, clWhite, false);
+
+    FPanel11 = new TPanel(this, {853, 488, 153, 73}, PanelGray, true);
+    FLabel6 = new TLabel(FPanel11, {10, 8}, QStringLiteral("Schwebespannung"), Bold13, clWhite, PanelGray);
+    FLabel6->setVisible(false);
+    FEdit8 = new TEdit(FPanel11, {56, 34, 49, 22}, Bold13, clBlack, true);
+    FEdit8->setVisible(false);
+
+    // The information overlay; last created, so it lies above everything when shown.
+    FPanel10 = new TPanel(this, {8, 8, 998, 705}, PanelGray, true);
+    FPanel10->setVisible(false);
+
+    for (QWidget* Panel : {FPanel1, FPanel3, FPanel4, FPanel5, FPanel6, FPanel7, FPanel8, FPanel9, FPanel10, FPanel11}) {
+        Panel->setFocusPolicy(Qt::NoFocus);
+    }
+    QWidget* const TabOrder[] = {FTrackBar1, FEdit2,  FButton2, FButton1,   FEnde,         FButton5,      FEdit6,
+                                 FButton7,   FButton6, FButton3, FTrackBar2, FRadioButton1, FRadioButton2, FEdit8};
+    for (std::size_t I = 1; I < std::size(TabOrder); ++I) {
+        setTabOrder(TabOrder[I - 1], TabOrder[I]);
+    }
+    FTrackBar1->setFocus();
+}
+
+void TForm1::BindHandlers()
+{
+    FTrackBar1->OnChange = [this] { FExperiment.TrackBar1Change(); };
+    FUpDown1->OnClick = [this] { FExperiment.UpDown1Click(); };
+    FButton2->OnClick = [this] { FExperiment.Button2Click(); };
+    FButton1->OnClick = [this] { FExperiment.Button1Click(); };
+    FEnde->OnClick = [this] { FExperiment.EndeClick(); };
+    FButton5->OnClick = [this] { Button5Click(); };
+    FButton3->OnClick = [this] { FExperiment.Button3Click(); };
+    FButton6->OnClick = [this] { FExperiment.Button6Click(); };
+    FButton7->OnClick = [this] { FExperiment.Button7Click(); };
+    FTrackBar2->OnChange = [this] { FExperiment.TrackBar2Change(); };
+    FRadioButton1->OnClick = [this] { FExperiment.RadioButton1Click(); };
+    FRadioButton2->OnClick = [this] { FExperiment.RadioButton2Click(); };
+}
+
+void TForm1::FormCreate()
+{
+    Randomize();
+    // Double buffering: Qt widgets always paint into a back buffer first, so there is nothing to switch on.
+    StopRequested = false;
+    DropCount = 0;
+    CreateBackBuffer(FPaintBox1->width(), FPaintBox1->height());
+    ResetBackground();
+    SpeedFactor = static_cast<Extended>(FTrackBar2->Position()) / SpeedDivisor;
+    StopwatchRunning = false;
+}
+
+void TForm1::FormActivate()
+{
+    // Double buffering needs no switching here either; only the voltage display is brought in line.
+    FExperiment.FormActivateVoltage();
+}
+
+QRect TForm1::RestoredGeometry() const
+{
+    const QRect Client = geometry();
+    const QRect Frame = frameGeometry();
+    const int Left = Client.left() - Frame.left();
+    const int Top = Client.top() - Frame.top();
+    const int Right = Frame.right() - Client.right();
+    const int Bottom = Frame.bottom() - Client.bottom();
+    return {RestoredFrame.left() + Left, RestoredFrame.top() + Top, RestoredFrame.width() - Left - Right,
+            RestoredFrame.height() - Top - Bottom};
+}
+
+void TForm1::ProcessMessages()
+{
+    ++FPumpCount;
+    QCoreApplication::processEvents();
+}
+
+void TForm1::CloseMainWindow()
+{
+    close();
+}
+
+void TForm1::Button5Click()
+{
+    FPanel10->setVisible(true);
+}
+
+bool TForm1::event(QEvent* Event)
+{
+    if (Event->type() == QEvent::WindowActivate && !FActivated) {
+        FActivated = true;
+        RunHandler([this] { FormActivate(); });
+    }
+    return QWidget::event(Event);
+}
+
+void TForm1::showEvent(QShowEvent* Event)
+{
+    QWidget::showEvent(Event);
+    if (!FShownOnce) {
+        FShownOnce = true;
+        // Without a window manager (or offscreen) the window may never become active; activate it once ourselves.
+        QTimer::singleShot(0, this, [this] {
+            if (!FActivated) {
+                FActivated = true;
+                RunHandler([this] { FormActivate(); });
+            }
+        });
+    }
+}
+
+void TForm1::changeEvent(QEvent* Event)
+{
+    QWidget::changeEvent(Event);
+    if (Event->type() == QEvent::WindowStateChange && windowState() == Qt::WindowNoState) {
+        // Restoring puts the outer frame, not the client area, at the layout's place and size.
+        const QRect Wanted = RestoredGeometry();
+        if (geometry() != Wanted) {
+            setGeometry(Wanted);
+        }
+    }
+}
+
+void TForm1::closeEvent(QCloseEvent* Event)
+{
+    // A close request in any form stops the run loop after its current pass; nothing is asked.
+    StopRequested = true;
+    Event->accept();
+}

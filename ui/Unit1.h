@@ -1,0 +1,128 @@
+#pragma once
+// The main window: every control of the layout, start-up, activation and closing.
+
+#include <QRect>
+#include <QWidget>
+
+#include "Experiment.h"
+#include "Runtime.h"
+#include "Widgets.h"
+
+constexpr TColor WindowColour = RGB(60, 60, 60);
+constexpr TColor PanelGray = RGB(85, 85, 85);
+constexpr TColor StopwatchGray = RGB(65, 65, 65);
+constexpr TColor SliderFrameGray = RGB(174, 174, 174);
+constexpr TColor clBlack = RGB(0, 0, 0);
+constexpr TColor clWhite = RGB(255, 255, 255);
+constexpr TColor clWindowText = RGB(0, 0, 0);
+// Outer geometry of the window when it is not maximized.
+constexpr QRect RestoredFrame{233, 177, 1217, 795};
+
+class TForm1 : public QWidget, public ExperimentWindow {
+public:
+    // Builds the window from its layout (no handler runs), then runs FormCreate.
+    TForm1();
+    ~TForm1() override;
+
+    void FormCreate();
+    void FormActivate();
+    bool Activated() const { return FActivated; }
+
+    // Client geometry that gives the restored outer frame, with the window system's current frame margins.
+    QRect RestoredGeometry() const;
+
+    // How often the run loop's event pump has run (for tests of the run loop's end).
+    int PumpCount() const { return FPumpCount; }
+
+    TTrackBar& TrackBar1() override { return *FTrackBar1; }
+    TUpDown& UpDown1() override { return *FUpDown1; }
+    TEdit& Edit2() override { return *FEdit2; }
+    TPanel& Panel5() override { return *FPanel5; }
+    TPanel& Panel6() override { return *FPanel6; }
+    TButton& Button3() override { return *FButton3; }
+    TButton& Button6() override { return *FButton6; }
+    TButton& Button7() override { return *FButton7; }
+    TEdit& Edit6() override { return *FEdit6; }
+    TEdit& Edit8() override { return *FEdit8; }
+    TLabel& Label6() override { return *FLabel6; }
+    TGauge& Gauge1() override { return *FGauge1; }
+    TRadioButton& RadioButton2() override { return *FRadioButton2; }
+    TTrackBar& TrackBar2() override { return *FTrackBar2; }
+    TPaintBox& PaintBox1() override { return *FPaintBox1; }
+    void ProcessMessages() override;
+    void CloseMainWindow() override;
+
+    TImage& Image1() { return *FImage1; }
+    TPanel& Panel1() { return *FPanel1; }
+    TPanel& Panel3() { return *FPanel3; }
+    TPanel& Panel4() { return *FPanel4; }
+    TPanel& Panel7() { return *FPanel7; }
+    TPanel& Panel8() { return *FPanel8; }
+    TPanel& Panel9() { return *FPanel9; }
+    TPanel& Panel10() { return *FPanel10; }
+    TPanel& Panel11() { return *FPanel11; }
+    TLabel& Label2() { return *FLabel2; }
+    TLabel& Label3() { return *FLabel3; }
+    TLabel& Label4() { return *FLabel4; }
+    TLabel& Label5() { return *FLabel5; }
+    TButton& Button1() { return *FButton1; }
+    TButton& Button2() { return *FButton2; }
+    TButton& Button5() { return *FButton5; }
+    TButton& Ende() { return *FEnde; }
+    TRadioButton& RadioButton1() { return *FRadioButton1; }
+
+    // Handlers of this window; the rest forward to the experiment.
+    void Button5Click();
+
+protected:
+    bool event(QEvent* Event) override;
+    void showEvent(QShowEvent* Event) override;
+    void changeEvent(QEvent* Event) override;
+    void closeEvent(QCloseEvent* Event) override;
+
+private:
+    void BuildLayout();
+    void BindHandlers();
+
+    Experiment FExperiment{*this};
+    bool FActivated = false;
+    bool FShownOnce = false;
+    int FPumpCount = 0;
+
+    TImage* FImage1 = nullptr;
+    TPaintBox* FPaintBox1 = nullptr;
+    TPanel* FPanel1 = nullptr;
+    TLabel* FLabel2 = nullptr;
+    TPanel* FPanel4 = nullptr;
+    TTrackBar* FTrackBar1 = nullptr;
+    TUpDown* FUpDown1 = nullptr;
+    TEdit* FEdit2 = nullptr;
+    TPanel* FPanel3 = nullptr;
+    TButton* FButton2 = nullptr;
+    TButton* FButton1 = nullptr;
+    TButton* FEnde = nullptr;
+    TButton* FButton5 = nullptr;
+    TPanel* FPanel5 = nullptr;
+    TPanel* FPanel6 = nullptr;
+    TPanel* FPanel7 = nullptr;
+    TGauge* FGauge1 = nullptr;
+    TLabel* FLabel4 = nullptr;
+    TButton* FButton7 = nullptr;
+    TButton* FButton6 = nullptr;
+    TButton* FButton3 = nullptr;
+    TEdit* FEdit6 = nullptr;
+    TPanel* FPanel9 = nullptr;
+    TLabel* FLabel3 = nullptr;
+    TTrackBar* FTrackBar2 = nullptr;
+    TPanel* FPanel8 = nullptr;
+    TLabel* FLabel5 = nullptr;
+    TRadioButton* FRadioButton1 = nullptr;
+    TRadioButton* FRadioButton2 = nullptr;
+    TPanel* FPanel11 = nullptr;
+    TLabel* FLabel6 = nullptr;
+    TEdit* FEdit8 = nullptr;
+    TPanel* FPanel10 = nullptr;
+};
+
+// The one main window of the run; null before it is built and after it is gone.
+extern TForm1* Form1;
