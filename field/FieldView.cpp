@@ -185,9 +185,11 @@ static void SetPixel(int Column, int Row, QRgb Colour)
 static void ApplyStamp(const DropStamp& Stamp, int Column, int Row, const QRgb* Colours)
 {
     const int w = BackBuffer.width(), h = BackBuffer.height();
-    const QRect bounds(Column - Stamp.Reach, Row - Stamp.Reach, 2 * Stamp.Reach + 1, 2 * Stamp.Reach + 1);
-    if (!bounds.intersects(FieldRect()))
+    // Drops far past the rim can carry any row; test in 64 bits so the offsets below cannot overflow.
+    if (std::int64_t(Column) + Stamp.Reach < 0 || std::int64_t(Column) - Stamp.Reach >= w ||
+        std::int64_t(Row) + Stamp.Reach < 0 || std::int64_t(Row) - Stamp.Reach >= h)
         return;
+    const QRect bounds(Column - Stamp.Reach, Row - Stamp.Reach, 2 * Stamp.Reach + 1, 2 * Stamp.Reach + 1);
     uchar* bits = BackBuffer.bits();
     const qsizetype stride = BackBuffer.bytesPerLine();
     const bool inside = FieldRect().contains(bounds);

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -204,6 +206,20 @@ TEST_F(Field, DropMatchesPainterDrawnRingsEvenAtTheEdges)
             DrawDrop(s.Column, s.Row, radius, 0);
             EXPECT_TRUE(BackBuffer == expected);
         }
+}
+
+TEST_F(Field, DropsFarPastTheRimChangeNothing)
+{
+    // Unstable drops waiting for removal can carry any row, up to the ends of the integer range.
+    const std::int32_t far[] = {INT32_MIN, -100000, -12, 452, 100000, INT32_MAX};
+    FillField();
+    const QImage before = BackBuffer.copy();
+    for (std::int32_t row : far)
+        for (std::int32_t column : {INT32_MIN, 220, INT32_MAX}) {
+            DrawDrop(column, row, 5, 4.5e-5);
+            EraseDrop(column, row, 7);
+        }
+    EXPECT_TRUE(BackBuffer == before);
 }
 
 TEST_F(Field, WiderEraseCoversTheDropAndItsNeighbourhood)
