@@ -8,6 +8,7 @@
 #include "DropTable.h"
 #include "ExperimentState.h"
 #include "FieldView.h"
+#include "JpegPage.h"
 
 TForm1* Form1 = nullptr;
 
@@ -16,6 +17,9 @@ namespace {
 constexpr int TrackBar1Start = 405;
 constexpr int TrackBar2Start = 20;
 constexpr Extended SpeedDivisor = 10.0L;
+constexpr TColor InfoboxYellow = RGB(255, 255, 0);
+const QString OverlayHeading = QStringLiteral("Der Öltröpfchenversuch: Schweben und Fallen");
+const QString CreditLine = QStringLiteral("Simulation · Version 1.0");
 
 }  // namespace
 
@@ -106,12 +110,26 @@ void TForm1::BuildLayout()
     // The information overlay; last created, so it lies above everything when shown.
     FPanel10 = new TPanel(this, {8, 8, 998, 705}, PanelGray, true);
     FPanel10->setVisible(false);
+    FLabel7 = new TLabel(FPanel10, {160, 12}, OverlayHeading, LayoutFont(19), clWhite, PanelGray);
+    FImage2 = new TPageImage(FPanel10, {16, 48, 746, 641}, EmbeddedPageData(InfoPage::Information));
+    FImage2->setVisible(false);
+    FImage3 = new TPageImage(FPanel10, {16, 48, 746, 301}, EmbeddedPageData(InfoPage::Instructions));
+    FImage3->setVisible(false);
+    FImage4 = new TPageImage(FPanel10, {16, 48, 746, 243}, EmbeddedPageData(InfoPage::Constants));
+    FImage4->setVisible(false);
+    FLabel8 = new TLabel(FPanel10, {840, 680}, CreditLine, Regular13, clWhite, PanelGray);
+    FGroupBox1 = new TGroupBox(FPanel10, {780, 48, 201, 249}, QStringLiteral("Infobox"), Bold13, InfoboxYellow);
+    FButton9 = new TButton(FGroupBox1, {24, 32, 161, 25}, QStringLiteral("Informationen"), Bold13, clBlack);
+    FButton10 = new TButton(FGroupBox1, {24, 80, 161, 25}, QStringLiteral("Anleitung"), Bold13, clBlack);
+    FButton11 = new TButton(FGroupBox1, {24, 128, 161, 25}, QStringLiteral("Konstanten"), Bold13, clWindowText);
+    FButton8 = new TButton(FGroupBox1, {24, 178, 161, 39}, QStringLiteral("Infobox schließen"), Bold13, clBlack);
 
     for (QWidget* Panel : {FPanel1, FPanel3, FPanel4, FPanel5, FPanel6, FPanel7, FPanel8, FPanel9, FPanel10, FPanel11}) {
         Panel->setFocusPolicy(Qt::NoFocus);
     }
-    QWidget* const TabOrder[] = {FTrackBar1, FEdit2,  FButton2, FButton1,   FEnde,         FButton5,      FEdit6,
-                                 FButton7,   FButton6, FButton3, FTrackBar2, FRadioButton1, FRadioButton2, FEdit8};
+    QWidget* const TabOrder[] = {FTrackBar1, FEdit2,        FButton2,      FButton1, FEnde,     FButton5,
+                                 FEdit6,     FButton7,      FButton6,      FButton3, FTrackBar2, FRadioButton1,
+                                 FRadioButton2, FButton9,   FButton10,     FButton11, FButton8,  FEdit8};
     for (std::size_t I = 1; I < std::size(TabOrder); ++I) {
         setTabOrder(TabOrder[I - 1], TabOrder[I]);
     }
@@ -126,6 +144,10 @@ void TForm1::BindHandlers()
     FButton1->OnClick = [this] { FExperiment.Button1Click(); };
     FEnde->OnClick = [this] { FExperiment.EndeClick(); };
     FButton5->OnClick = [this] { Button5Click(); };
+    FButton8->OnClick = [this] { Button8Click(); };
+    FButton9->OnClick = [this] { Button9Click(); };
+    FButton10->OnClick = [this] { Button10Click(); };
+    FButton11->OnClick = [this] { Button11Click(); };
     FButton3->OnClick = [this] { FExperiment.Button3Click(); };
     FButton6->OnClick = [this] { FExperiment.Button6Click(); };
     FButton7->OnClick = [this] { FExperiment.Button7Click(); };
@@ -178,6 +200,36 @@ void TForm1::CloseMainWindow()
 void TForm1::Button5Click()
 {
     FPanel10->setVisible(true);
+}
+
+void TForm1::Button9Click()
+{
+    FImage2->setVisible(true);
+    FImage3->setVisible(false);
+    FImage4->setVisible(false);
+}
+
+void TForm1::Button10Click()
+{
+    FImage2->setVisible(false);
+    FImage3->setVisible(true);
+    FImage4->setVisible(false);
+}
+
+void TForm1::Button11Click()
+{
+    FImage2->setVisible(false);
+    FImage3->setVisible(false);
+    FImage4->setVisible(true);
+}
+
+void TForm1::Button8Click()
+{
+    // Every opening starts again without a page.
+    FPanel10->setVisible(false);
+    FImage2->setVisible(false);
+    FImage3->setVisible(false);
+    FImage4->setVisible(false);
 }
 
 bool TForm1::event(QEvent* Event)

@@ -71,8 +71,23 @@ public:
     TButton& Ende() { return *FEnde; }
     TRadioButton& RadioButton1() { return *FRadioButton1; }
 
-    // Handlers of this window; the rest forward to the experiment.
+    TLabel& Label7() { return *FLabel7; }
+    TPageImage& Image2() { return *FImage2; }
+    TPageImage& Image3() { return *FImage3; }
+    TPageImage& Image4() { return *FImage4; }
+    TLabel& Label8() { return *FLabel8; }
+    TGroupBox& GroupBox1() { return *FGroupBox1; }
+    TButton& Button9() { return *FButton9; }
+    TButton& Button10() { return *FButton10; }
+    TButton& Button11() { return *FButton11; }
+    TButton& Button8() { return *FButton8; }
+
+    // Handlers of this window (the information overlay); the rest forward to the experiment.
     void Button5Click();
+    void Button8Click();
+    void Button9Click();
+    void Button10Click();
+    void Button11Click();
 
 protected:
     bool event(QEvent* Event) override;
@@ -122,6 +137,16 @@ private:
     TLabel* FLabel6 = nullptr;
     TEdit* FEdit8 = nullptr;
     TPanel* FPanel10 = nullptr;
+    TLabel* FLabel7 = nullptr;
+    TPageImage* FImage2 = nullptr;
+    TPageImage* FImage3 = nullptr;
+    TPageImage* FImage4 = nullptr;
+    TLabel* FLabel8 = nullptr;
+    TGroupBox* FGroupBox1 = nullptr;
+    TButton* FButton9 = nullptr;
+    TButton* FButton10 = nullptr;
+    TButton* FButton11 = nullptr;
+    TButton* FButton8 = nullptr;
 };
 
 // The one main window of the run; null before it is built and after it is gone.

@@ -347,3 +347,27 @@ void TImage::paintEvent(QPaintEvent*)
     QPainter Painter(this);
     Painter.drawImage(QPoint(0, 0), FPicture);
 }
+
+TPageImage::TPageImage(QWidget* Parent, QRect Bounds, QByteArray JpegData)
+    : QWidget(Parent), FJpeg(std::move(JpegData))
+{
+    setGeometry(Bounds);
+}
+
+void TPageImage::paintEvent(QPaintEvent*)
+{
+    const QImage& Page = FJpeg.Picture();
+    if (Page.isNull()) {
+        return;
+    }
+    QPainter Painter(this);
+    Painter.drawImage(QPoint(0, 0), Page);
+}
+
+TGroupBox::TGroupBox(QWidget* Parent, QRect Bounds, const QString& Caption, const QFont& Font, TColor CaptionColour)
+    : QGroupBox(Caption, Parent)
+{
+    setGeometry(Bounds);
+    setFont(Font);
+    SetTextColour(this, QPalette::WindowText, CaptionColour);
+}

@@ -2,6 +2,7 @@
 // The thin widget layer: Qt widgets that behave the way the handlers expect of the window's controls.
 
 #include <QFont>
+#include <QGroupBox>
 #include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
@@ -12,6 +13,7 @@
 #include <functional>
 
 #include "FieldView.h"
+#include "JpegPage.h"
 #include "Runtime.h"
 #include "WindowControls.h"
 
@@ -197,4 +199,25 @@ protected:
 
 private:
     QImage FPicture;
+};
+
+// An information page: decoded from its JPEG the first time it is drawn, then kept; blank if it fails to decode.
+class TPageImage : public QWidget, public IControl {
+public:
+    TPageImage(QWidget* Parent, QRect Bounds, QByteArray JpegData);
+    bool Visible() const override { return !isHidden(); }
+    void SetVisible(bool Value) override { setVisible(Value); }
+    TJPEGImage& Jpeg() { return FJpeg; }
+
+protected:
+    void paintEvent(QPaintEvent* Event) override;
+
+private:
+    TJPEGImage FJpeg;
+};
+
+// A framed group with a caption in its own colour; it shows its parent's background.
+class TGroupBox : public QGroupBox {
+public:
+    TGroupBox(QWidget* Parent, QRect Bounds, const QString& Caption, const QFont& Font, TColor CaptionColour);
 };

@@ -8,6 +8,8 @@
 #   e2e_wait_window                  # E2E_WID, E2E_X, E2E_Y (window origin on the screen)
 #   e2e_shot shot.png                # screenshot of the whole screen, in $E2E_TMP
 #   e2e_expect_pixel shot.png 29 30 FE4949 "top plate"   # window coordinates, hex RGB
+#   e2e_expect_light shot.png 24 56 "page corner"          # every channel at least F0 (JPEG white)
+#   e2e_click 930 123                                      # left click at window coordinates
 #   e2e_close_window                 # WM_DELETE_WINDOW, as a window manager's close button sends it
 #   e2e_expect_clean_exit 5          # exit status 0 within 5 s and nothing on stderr
 #   e2e_finish                       # prints the result; exit status 1 if any check failed
@@ -89,6 +91,22 @@ e2e_expect_pixel() {
   local got
   got=$(e2e_pixel "$1" "$2" "$3")
   if [ "$got" = "$4" ]; then e2e_pass "$5 at ($2,$3) is #$4"; else e2e_fail "$5 at ($2,$3): #$got, expected #$4"; fi
+}
+
+# e2e_expect_light SHOT X Y WHAT: a near-white pixel (each channel >= 0xF0), as white comes out of a JPEG.
+e2e_expect_light() {
+  local got
+  got=$(e2e_pixel "$1" "$2" "$3")
+  if [ -n "$got" ] && [ $((16#${got:0:2})) -ge 240 ] && [ $((16#${got:2:2})) -ge 240 ] && [ $((16#${got:4:2})) -ge 240 ]; then
+    e2e_pass "$4 at ($2,$3) is light (#$got)"
+  else
+    e2e_fail "$4 at ($2,$3): #$got, expected near white"
+  fi
+}
+
+# Left click at window coordinates.
+e2e_click() {
+  xdotool mousemove --sync $((E2E_X + $1)) $((E2E_Y + $2)) click 1
 }
 
 e2e_close_window() {
