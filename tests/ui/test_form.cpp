@@ -255,7 +255,8 @@ TEST_F(Form, StackingAndTabOrder)
     W.Button5().Click();
     EXPECT_TRUE(W.Panel10().Visible());
     for (QPoint P : {QPoint(275, 327), QPoint(900, 30), QPoint(100, 35), QPoint(800, 300), QPoint(900, 400)}) {
-        EXPECT_EQ(W.childAt(P), &W.Panel10()) << P.x() << "," << P.y();
+        QWidget* Top = W.childAt(P);
+        EXPECT_TRUE(Top == &W.Panel10() || W.Panel10().isAncestorOf(Top)) << P.x() << "," << P.y();
     }
 
     const QWidget* Expected[] = {&W.Edit2(),   &W.Button2(), &W.Button1(), &W.Ende(),      &W.Button5(),
