@@ -6,6 +6,7 @@
 #   e2e_start_x                      # private Xvfb 1280x1024x24, DISPLAY exported; cleaned up on exit
 #   e2e_start_app "$1"               # E2E_PID; stdout/stderr go to files in $E2E_TMP
 #   e2e_wait_window                  # E2E_WID, E2E_X, E2E_Y (window origin on the screen)
+#   e2e_wait_painted start.png       # screenshot until the field of view shows FieldGray (at most 10 s)
 #   e2e_shot shot.png                # screenshot of the whole screen, in $E2E_TMP
 #   e2e_expect_pixel shot.png 29 30 FE4949 "top plate"   # window coordinates, hex RGB
 #   e2e_expect_light shot.png 24 56 "page corner"          # every channel at least F0 (JPEG white)
@@ -78,6 +79,22 @@ e2e_wait_window() {
 # Screenshot of the whole screen into $E2E_TMP/$1.
 e2e_shot() {
   import -window root "$E2E_TMP/$1"
+}
+
+# Takes screenshot $1 until window pixel ($3, $4) is $2 (hex RGB), at most 10 s.
+e2e_wait_pixel() {
+  local i
+  for i in $(seq 100); do
+    e2e_shot "$1"
+    [ "$(e2e_pixel "$1" "$3" "$4")" = "$2" ] && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+# Takes screenshot $1 until the field of view's centre has been painted.
+e2e_wait_painted() {
+  e2e_wait_pixel "$1" F0F0F0 275 327
 }
 
 # Hex RGB (e.g. FE4949) of window pixel ($2, $3) in screenshot $1.

@@ -5,23 +5,12 @@ source "$(dirname "$0")/lib.sh"
 e2e_start_x
 e2e_start_app "$1"
 e2e_wait_window
-for i in $(seq 100); do
-  e2e_shot start.png
-  [ "$(e2e_pixel start.png 275 327)" = "F0F0F0" ] && break
-  sleep 0.1
-done
+e2e_wait_painted start.png
 
 # Window coordinates: overlay at (8,8); pages at (24,56); group box at (788,56), its buttons 24 px in.
-wait_pixel() {  # wait_pixel SHOT X Y HEX: screenshot until the pixel has the colour (at most 5 s)
-  for i in $(seq 50); do
-    e2e_shot "$1"
-    [ "$(e2e_pixel "$1" "$2" "$3")" = "$4" ] && return
-    sleep 0.1
-  done
-}
 
 e2e_click 929 123   # "Info"
-wait_pixel open.png 275 327 555555
+e2e_wait_pixel open.png 555555 275 327
 e2e_expect_pixel open.png 275 327 555555 "overlay over the field of view"
 e2e_expect_pixel open.png 29 30 555555 "overlay over the top plate"
 e2e_expect_pixel open.png 100 300 555555 "no page yet"
@@ -31,7 +20,7 @@ e2e_expect_pixel open.png 929 30 555555 "overlay over the command panel"
 for page in "Informationen 100 641" "Anleitung 148 301" "Konstanten 196 243"; do
   set -- $page
   e2e_click 900 "$2"
-  wait_pixel "$1.png" 24 56 FFFFFF
+  e2e_wait_pixel "$1.png" FFFFFF 24 56
   e2e_expect_light "$1.png" 24 56 "$1 page, top left"
   e2e_expect_light "$1.png" 769 56 "$1 page, top right"
   e2e_expect_light "$1.png" 24 $((56 + $3 - 1)) "$1 page, bottom left"
@@ -42,7 +31,7 @@ for page in "Informationen 100 641" "Anleitung 148 301" "Konstanten 196 243"; do
 done
 
 e2e_click 900 262   # "Infobox schließen"
-wait_pixel closed.png 275 327 F0F0F0
+e2e_wait_pixel closed.png F0F0F0 275 327
 e2e_expect_pixel closed.png 275 327 F0F0F0 "field of view again"
 e2e_expect_pixel closed.png 29 30 FE4949 "top plate again"
 e2e_expect_pixel closed.png 929 382 808080 "dial again"

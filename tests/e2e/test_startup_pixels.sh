@@ -5,12 +5,7 @@ source "$(dirname "$0")/lib.sh"
 e2e_start_x
 e2e_start_app "$1"
 e2e_wait_window
-# Wait until the field of view has been painted.
-for i in $(seq 100); do
-  e2e_shot start.png
-  [ "$(e2e_pixel start.png 275 327)" = "F0F0F0" ] && break
-  sleep 0.1
-done
+e2e_wait_painted start.png
 
 e2e_expect_pixel start.png 29 30 FE4949 "top plate, top left of its cover's place"
 e2e_expect_pixel start.png 512 48 FE4949 "top plate, bottom right"
