@@ -5,6 +5,7 @@
 #include <QIcon>
 #include <QTimer>
 
+#include "Accessibility.h"
 #include "DropTable.h"
 #include "ExperimentState.h"
 #include "FieldView.h"
@@ -40,6 +41,7 @@ TForm1::TForm1() : QWidget(nullptr)
     BindHandlers();
     FormCreate();
     SetFieldScreen(FPaintBox1);
+    SetAccessibleNames(*this);
 }
 
 TForm1::~TForm1()

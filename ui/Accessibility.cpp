@@ -1,0 +1,211 @@
+#include "Accessibility.h"
+
+#include <QAccessible>
+#include <QAccessibleValueInterface>
+#include <QAccessibleWidget>
+#include <QEvent>
+#include <QKeyEvent>
+#include <QToolButton>
+
+#include "Unit1.h"
+#include "Widgets.h"
+
+namespace {
+
+// The pie dial reads as a progress bar whose value is the dial's progress, 0 to 100.
+class GaugeAccessible : public QAccessibleWidget, public QAccessibleValueInterface {
+public:
+    explicit GaugeAccessible(TGauge* Gauge) : QAccessibleWidget(Gauge, QAccessible::ProgressBar), FGauge(Gauge) {}
+
+    void* interface_cast(QAccessible::InterfaceType Type) override
+    {
+        if (Type == QAccessible::ValueInterface) {
+            return static_cast<QAccessibleValueInterface*>(this);
+        }
+        return QAccessibleWidget::interface_cast(Type);
+    }
+    QString text(QAccessible::Text Kind) const override
+    {
+        if (Kind == QAccessible::Value) {
+            return QStringLiteral("%1 %").arg(FGauge->Progress());
+        }
+        return QAccessibleWidget::text(Kind);
+    }
+    QVariant currentValue() const override { return FGauge->Progress(); }
+    // The dial only shows the stopwatch; nothing outside the program may turn it.
+    void setCurrentValue(const QVariant&) override {}
+    QVariant maximumValue() const override { return 100; }
+    QVariant minimumValue() const override { return 0; }
+    QVariant minimumStepSize() const override { return 0; }
+
+private:
+    TGauge* FGauge;
+};
+
+// The arrow pair reads as a spin box whose value is its position; its two arrows are the buttons that change it.
+class UpDownAccessible : public QAccessibleWidget, public QAccessibleValueInterface {
+public:
+    explicit UpDownAccessible(TUpDown* UpDown) : QAccessibleWidget(UpDown, QAccessible::SpinBox), FUpDown(UpDown) {}
+
+    void* interface_cast(QAccessible::InterfaceType Type) override
+    {
+        if (Type == QAccessible::ValueInterface) {
+            return static_cast<QAccessibleValueInterface*>(this);
+        }
+        return QAccessibleWidget::interface_cast(Type);
+    }
+    QString text(QAccessible::Text Kind) const override
+    {
+        if (Kind == QAccessible::Value) {
+            return QString::number(FUpDown->Position());
+        }
+        return QAccessibleWidget::text(Kind);
+    }
+    QVariant currentValue() const override { return FUpDown->Position(); }
+    // Setting the position directly would bypass the voltage handler; the arrows are the way to change it.
+    void setCurrentValue(const QVariant&) override {}
+    QVariant maximumValue() const override { return TUpDown::Max; }
+    QVariant minimumValue() const override { return TUpDown::Min; }
+    QVariant minimumStepSize() const override { return 1; }
+
+private:
+    TUpDown* FUpDown;
+};
+
+// A label reads as static text with its caption, without the blanks that pad it on the screen.
+class LabelAccessible : public QAccessibleWidget {
+public:
+    explicit LabelAccessible(TLabel* Label) : QAccessibleWidget(Label, QAccessible::StaticText), FLabel(Label) {}
+
+    QString text(QAccessible::Text Kind) const override
+    {
+        if (Kind == QAccessible::Name && FLabel->accessibleName().isEmpty()) {
+            return FLabel->Caption().trimmed();
+        }
+        return QAccessibleWidget::text(Kind);
+    }
+
+private:
+    TLabel* FLabel;
+};
+
+// Pictures and panels need nothing but their role.
+class RoleAccessible : public QAccessibleWidget {
+public:
+    using QAccessibleWidget::QAccessibleWidget;
+};
+
+bool IsWidgetLayerControl(QObject* Object)
+{
+    return dynamic_cast<TGauge*>(Object) || dynamic_cast<TUpDown*>(Object) || dynamic_cast<TLabel*>(Object) ||
+           dynamic_cast<TPaintBox*>(Object) || dynamic_cast<TImage*>(Object) || dynamic_cast<TPageImage*>(Object) ||
+           dynamic_cast<TPanel*>(Object);
+}
+
+// The widget layer's own controls are plain widgets to Qt; without this they would all read as "client".
+QAccessibleInterface* WidgetLayerAccessible(const QString&, QObject* Object)
+{
+    if (auto* Gauge = dynamic_cast<TGauge*>(Object)) {
+        return new GaugeAccessible(Gauge);
+    }
+    if (auto* UpDown = dynamic_cast<TUpDown*>(Object)) {
+        return new UpDownAccessible(UpDown);
+    }
+    if (auto* Label = dynamic_cast<TLabel*>(Object)) {
+        return new LabelAccessible(Label);
+    }
+    if (dynamic_cast<TPaintBox*>(Object) || dynamic_cast<TImage*>(Object) || dynamic_cast<TPageImage*>(Object)) {
+        return new RoleAccessible(static_cast<QWidget*>(Object), QAccessible::Graphic);
+    }
+    if (auto* Panel = dynamic_cast<TPanel*>(Object)) {
+        return new RoleAccessible(Panel, QAccessible::Pane);
+    }
+    return nullptr;
+}
+
+bool HasOwnInterface(QAccessibleInterface* Interface)
+{
+    return dynamic_cast<GaugeAccessible*>(Interface) || dynamic_cast<UpDownAccessible*>(Interface) ||
+           dynamic_cast<LabelAccessible*>(Interface) || dynamic_cast<RoleAccessible*>(Interface);
+}
+
+// Enter presses the focused button, as Space does; Qt leaves Enter to default buttons of dialogs only.
+class EnterPressesButton : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* Watched, QEvent* Event) override
+    {
+        if (Event->type() == QEvent::KeyPress) {
+            const auto* Key = static_cast<QKeyEvent*>(Event);
+            auto* Button = qobject_cast<QPushButton*>(Watched);
+            if (Button && Key->modifiers() == Qt::NoModifier &&
+                (Key->key() == Qt::Key_Return || Key->key() == Qt::Key_Enter)) {
+                if (!Key->isAutoRepeat()) {
+                    Button->click();
+                }
+                return true;
+            }
+        }
+        return QObject::eventFilter(Watched, Event);
+    }
+};
+
+}  // namespace
+
+void SetAccessibleNames(TForm1& Form)
+{
+    QAccessible::installFactory(WidgetLayerAccessible);
+    // With the bridge already on, building the layout may have cached Qt's plain interface for our widgets.
+    if (QAccessible::isActive()) {
+        for (QWidget* Widget : Form.findChildren<QWidget*>()) {
+            if (!IsWidgetLayerControl(Widget)) {
+                continue;
+            }
+            QAccessibleInterface* Cached = QAccessible::queryAccessibleInterface(Widget);
+            if (Cached && !HasOwnInterface(Cached)) {
+                QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(Cached));
+            }
+        }
+    }
+
+    Form.setAccessibleName(Form.windowTitle());
+
+    Form.Image1().setAccessibleName(QStringLiteral("Versuchsaufbau"));
+    Form.Image1().setAccessibleDescription(
+        QStringLiteral("Kondensatorplatten, Netzgerät mit Spannungsanzeige und Lupe mit dem Blickfeld"));
+    Form.PaintBox1().setAccessibleName(QStringLiteral("Blickfeld"));
+
+    Form.TrackBar1().setAccessibleName(QStringLiteral("Spannung"));
+    Form.TrackBar1().setAccessibleDescription(QStringLiteral("Position 0 oben ist 500 V, Position 500 unten ist 0 V"));
+    Form.UpDown1().setAccessibleName(QStringLiteral("Spannung ±1 V"));
+    Form.UpDown1().UpButton()->setAccessibleName(QStringLiteral("Spannung +1 V"));
+    Form.UpDown1().DownButton()->setAccessibleName(QStringLiteral("Spannung −1 V"));
+    Form.Edit2().setAccessibleName(QStringLiteral("Spannung in Volt"));
+    Form.TrackBar2().setAccessibleName(QStringLiteral("Simulationsgeschwindigkeit"));
+    Form.Gauge1().setAccessibleName(QStringLiteral("Stoppuhr"));
+    Form.Edit6().setAccessibleName(QStringLiteral("Fallzeit"));
+    Form.Edit8().setAccessibleName(QStringLiteral("Schwebespannung"));
+
+    Form.Panel1().setAccessibleName(QStringLiteral("Spannungseinstellung"));
+    Form.Panel4().setAccessibleName(QStringLiteral("Spannungsskala"));
+    Form.Panel3().setAccessibleName(QStringLiteral("Befehle"));
+    Form.Panel5().setAccessibleName(QStringLiteral("Abdeckung der oberen Platte"));
+    Form.Panel6().setAccessibleName(QStringLiteral("Abdeckung der unteren Platte"));
+    Form.Panel7().setAccessibleName(QStringLiteral("Zeitmessung"));
+    Form.Panel8().setAccessibleName(QStringLiteral("Skalierung"));
+    Form.Panel9().setAccessibleName(QStringLiteral("Geschwindigkeit"));
+    Form.Panel10().setAccessibleName(QStringLiteral("Infobox"));
+    Form.Panel11().setAccessibleName(QStringLiteral("Messwert"));
+
+    Form.Image2().setAccessibleName(QStringLiteral("Seite Informationen"));
+    Form.Image3().setAccessibleName(QStringLiteral("Seite Anleitung"));
+    Form.Image4().setAccessibleName(QStringLiteral("Seite Konstanten"));
+
+    // Buttons, radio buttons and the group box already read as their captions.
+    auto* Filter = new EnterPressesButton(&Form);
+    for (QPushButton* Button : Form.findChildren<QPushButton*>()) {
+        Button->installEventFilter(Filter);
+    }
+}

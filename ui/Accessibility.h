@@ -1,0 +1,9 @@
+#pragma once
+// Accessible names and roles for every control of the main window, so that a screen reader or another assistive
+// program can read and work the whole experiment through the platform's accessibility bridge.
+
+class TForm1;
+
+// Gives every control its German accessible name and the widget layer's own controls (dial, pictures, labels,
+// panels, arrow pair) their roles; also lets Enter press the focused button, as Space does.
+void SetAccessibleNames(TForm1& Form);
