@@ -1,0 +1,20 @@
+// Keyboard and accessibility tests need one QApplication with the program's look for the whole run.
+
+#include <QApplication>
+#include <gtest/gtest.h>
+
+#include "Runtime.h"
+#include "Widgets.h"
+
+int main(int argc, char* argv[])
+{
+    InitDecimalSeparator();
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    ::testing::InitGoogleTest(&argc, argv);
+    QApplication Application(argc, argv);
+    QApplication::setApplicationDisplayName(ApplicationTitle);
+    SetUpApplicationLook();
+    return RUN_ALL_TESTS();
+}
