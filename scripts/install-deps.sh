@@ -8,6 +8,7 @@ packages=(
   xvfb xauth xdotool imagemagick x11-utils libx11-dev xclip
   fonts-liberation2 fonts-dejavu-core locales
   desktop-file-utils appstream dpkg-dev
+  libatspi2.0-dev at-spi2-core dbus-bin dbus-daemon
 )
 missing=()
 for p in "${packages[@]}"; do

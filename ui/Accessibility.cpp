@@ -99,7 +99,7 @@ bool IsWidgetLayerControl(QObject* Object)
 {
     return dynamic_cast<TGauge*>(Object) || dynamic_cast<TUpDown*>(Object) || dynamic_cast<TLabel*>(Object) ||
            dynamic_cast<TPaintBox*>(Object) || dynamic_cast<TImage*>(Object) || dynamic_cast<TPageImage*>(Object) ||
-           dynamic_cast<TPanel*>(Object);
+           dynamic_cast<TPanel*>(Object) || dynamic_cast<TForm1*>(Object);
 }
 
 // The widget layer's own controls are plain widgets to Qt; without this they would all read as "client".
@@ -119,6 +119,10 @@ QAccessibleInterface* WidgetLayerAccessible(const QString&, QObject* Object)
     }
     if (auto* Panel = dynamic_cast<TPanel*>(Object)) {
         return new RoleAccessible(Panel, QAccessible::Pane);
+    }
+    // A top-level plain widget would read as a filler, and assistive programs look for a frame.
+    if (auto* Form = dynamic_cast<TForm1*>(Object)) {
+        return new RoleAccessible(Form, QAccessible::Window);
     }
     return nullptr;
 }
@@ -159,7 +163,9 @@ void SetAccessibleNames(TForm1& Form)
     QAccessible::installFactory(WidgetLayerAccessible);
     // With the bridge already on, building the layout may have cached Qt's plain interface for our widgets.
     if (QAccessible::isActive()) {
-        for (QWidget* Widget : Form.findChildren<QWidget*>()) {
+        QList<QWidget*> Widgets = Form.findChildren<QWidget*>();
+        Widgets.append(&Form);
+        for (QWidget* Widget : Widgets) {
             if (!IsWidgetLayerControl(Widget)) {
                 continue;
             }

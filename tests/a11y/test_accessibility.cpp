@@ -93,6 +93,7 @@ TEST_F(Window, EveryControlHasItsGermanNameAndRole)
         EXPECT_EQ(Interface->role(), Row.Role) << Row.What;
     }
     EXPECT_EQ(Accessible(*F)->text(QAccessible::Name), ApplicationTitle);
+    EXPECT_EQ(Accessible(*F)->role(), QAccessible::Window);
 }
 
 TEST_F(Window, NoVisibleControlIsLeftWithoutANameOrAsAPlainClient)
