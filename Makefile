@@ -4,7 +4,7 @@ BUILD_ASAN ?= build-asan
 JOBS       ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: deps configure build run test test-asan bench clean
+.PHONY: deps configure build run test test-asan bench package clean
 
 deps:
 	@bash scripts/install-deps.sh
@@ -28,6 +28,10 @@ test-asan: deps
 
 bench: build
 	bash scripts/run-bench.sh $(BUILD)
+
+# The Debian package, $(BUILD)/oeltropfen_<version>_<arch>.deb.
+package: build
+	cd $(BUILD) && cpack -G DEB
 
 clean:
 	rm -rf $(BUILD) $(BUILD_ASAN)
