@@ -41,29 +41,57 @@ field_drops() {
            printf "%d %d %d\n", g[3] + (g[1] - 1) / 2, g[4] + (g[2] - 1) / 2, g[1] }'
 }
 
-# Centre row of the drop in column $2 of field screenshot $1, or nothing. Reads a strip five pixels wide, in which
-# the scale lines' rows are painted light first, so a drop on a line is still found.
+# Centre row of the drop in column $2 of field screenshot $1, or nothing; with several drops in that column, the
+# one nearest to row $3 among those $4 pixels high (if given). Reads a strip five pixels wide, in which the scale lines' rows are painted light first, so
+# a drop on a line is still found.
 drop_row() {
   local draw="" row
   for row in $SCALE_ROWS; do draw="$draw line 0,$row 4,$row"; done
   convert "$E2E_TMP/$1" \( -size 440x440 xc:white -fill black -draw "circle 220,220 220,12" \) \
     -compose lighten -composite -crop "5x440+$(($2 - 2))+0" +repage -fill white -draw "$draw" -colorspace gray \
-    -threshold 93% -negate -format '%@' info: 2>/dev/null |
-    awk -F'[x+]' '$2 > 0 && $2 < 40 { printf "%.1f\n", $4 + ($2 - 1) / 2 }'
+    -threshold 93% -negate -scale '1x440!' -depth 8 txt:- 2>/dev/null |
+    awk -v near="${3:-}" -v size="${4:-}" -F'[,: ]+' '
+      NR > 1 { dark = ($0 !~ /gray\(0\)/ && $0 !~ /#000000/) }
+      NR > 1 && dark && start == "" { start = $2 }
+      NR > 1 && !dark && start != "" { end_run($2 - 1) }
+      function end_run(last,   c, d) {
+        # A line row painted light may split a drop in two: runs one row apart are joined.
+        if (n > 0 && start - stop[n] <= 2) { stop[n] = last } else { n++; first[n] = start; stop[n] = last }
+        start = ""
+      }
+      END {
+        if (start != "") end_run(439)
+        best = ""
+        for (i = 1; i <= n; i++) {
+          h = stop[i] - first[i] + 1; if (h > 24 || (size != "" && (h - size > 1 || size - h > 1))) continue
+          c = (first[i] + stop[i]) / 2; d = (near == "") ? 0 : (c > near ? c - near : near - c)
+          if (best == "" || d < bestd) { best = c; bestd = d }
+        }
+        if (best != "") printf "%.1f\n", best
+      }'
+}
+
+# Clicks window position ($1, $2) with mouse button $3 (default 1) $4 times (default once). No --sync: xdotool waits
+# for a motion that never comes when the pointer is already there.
+pclick() {
+  xdotool mousemove $((E2E_X + $1)) $((E2E_Y + $2)) click --repeat "${4:-1}" --delay 2 "${3:-1}"
 }
 
 # The text of the edit box at window position ($1, $2), as a pupil copies it: click, select all, copy.
 read_edit() {
-  e2e_click "$1" "$2"
-  xdotool key --clearmodifiers ctrl+a ctrl+c
-  sleep 0.1
-  xclip -o -selection clipboard 2>/dev/null
+  local i text=""
+  for i in 1 2 3; do
+    pclick "$1" "$2"
+    xdotool key --clearmodifiers ctrl+a ctrl+c
+    sleep 0.2
+    text=$(xclip -o -selection clipboard 2>/dev/null) && [ -n "$text" ] && break
+  done
+  printf '%s\n' "$text"
 }
 
 # Clicks the place "X Y" ($1) $2 times (default once).
 click_at() {
-  local n=${2:-1} i
-  for ((i = 0; i < n; i++)); do e2e_click $1; done
+  pclick $1 1 "${2:-1}"
 }
 
 now() { date +%s.%N; }
