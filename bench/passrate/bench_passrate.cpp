@@ -204,7 +204,7 @@ void BM_Run5Drops(benchmark::State& State)
 
 void BM_Run45Drops(benchmark::State& State)
 {
-    for (auto _ : State) Run45 = MeasureRun({SpraysFor45, VoltageSliderFor95V, SpeedStart, false, false});
+    for (auto _ : State) Run45 = MeasureRun({SpraysFor45, VoltageSliderFor95V, SpeedStart, false, true});
     Report(State, Run45);
 }
 
