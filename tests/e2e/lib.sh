@@ -123,7 +123,8 @@ e2e_expect_light() {
 
 # Left click at window coordinates.
 e2e_click() {
-  xdotool mousemove --sync $((E2E_X + $1)) $((E2E_Y + $2)) click 1
+  # No --sync: it stalls when the pointer already stands at the target.
+  xdotool mousemove $((E2E_X + $1)) $((E2E_Y + $2)) click 1
 }
 
 e2e_close_window() {
