@@ -6,6 +6,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPalette>
+#include <QScreen>
 #include <QStyle>
 #include <QStyleFactory>
 #include <QToolButton>
@@ -301,12 +302,32 @@ TPaintBox::TPaintBox(QWidget* Parent, QRect Bounds) : QWidget(Parent)
 {
     setGeometry(Bounds);
     setAttribute(Qt::WA_OpaquePaintEvent);
+    FFrameTimer.setSingleShot(true);
+    FFrameTimer.setTimerType(Qt::PreciseTimer);
+    connect(&FFrameTimer, &QTimer::timeout, this, [this] {
+        update(FPending);
+        FPending = QRect();
+        FLastFrame.start();
+    });
+}
+
+int TPaintBox::FrameInterval() const
+{
+    const QScreen* Screen = screen();
+    const qreal Rate = Screen ? Screen->refreshRate() : 60.0;
+    return std::clamp(static_cast<int>(1000.0 / (Rate > 0 ? Rate : 60.0)), 4, 40);
 }
 
 void TPaintBox::FieldPresented(const QRect& Area)
 {
-    // Painting waits for the display's pace; many presents in one pass cost one paint.
-    update(Area);
+    // The run loop can present thousands of times a second; painting more often than the display shows is wasted,
+    // so changed areas are collected and painted once per frame, the first at once.
+    FPending |= Area;
+    if (FFrameTimer.isActive()) {
+        return;
+    }
+    const qint64 SinceLast = FLastFrame.isValid() ? FLastFrame.elapsed() : FrameInterval();
+    FFrameTimer.start(static_cast<int>(std::max<qint64>(0, FrameInterval() - SinceLast)));
 }
 
 void TPaintBox::Refresh()

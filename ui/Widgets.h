@@ -1,6 +1,7 @@
 #pragma once
 // The thin widget layer: Qt widgets that behave the way the handlers expect of the window's controls.
 
+#include <QElapsedTimer>
 #include <QFont>
 #include <QGroupBox>
 #include <QImage>
@@ -9,6 +10,7 @@
 #include <QRadioButton>
 #include <QSlider>
 #include <QString>
+#include <QTimer>
 #include <QWidget>
 #include <functional>
 
@@ -171,9 +173,16 @@ public:
     TPaintBox(QWidget* Parent, QRect Bounds);
     void FieldPresented(const QRect& Area) override;
     void Refresh() override;
+    // Milliseconds between two paints of presented pictures: one frame of the display.
+    int FrameInterval() const;
 
 protected:
     void paintEvent(QPaintEvent* Event) override;
+
+private:
+    QTimer FFrameTimer;
+    QElapsedTimer FLastFrame;
+    QRect FPending;
 };
 
 class TRadioButton : public QRadioButton, public IRadioButton {

@@ -6,6 +6,7 @@
 #include <QStyle>
 #include <QStyleOptionSlider>
 #include <QTest>
+#include <QElapsedTimer>
 #include <QTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -407,6 +408,48 @@ TEST(ErrorGuard, ErrorOfAClickHandlerIsShownInAStopBoxAndTheProgramGoesOn)
 
     QTest::mouseClick(&Button, Qt::LeftButton);
     EXPECT_EQ(Runs, 2);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PaintBox, PresentsArePaintedAtTheDisplaysPaceAndTheLastOneAlwaysShows)
+{
+    Host H;
+    H.Window.resize(500, 500);
+    CreateBackBuffer(FieldSize, FieldSize);
+    ResetBackground();
+    TPaintBox Box(&H.Window, {0, 0, 440, 440});
+    Box.show();
+    PaintCounter Counter;
+    Box.installEventFilter(&Counter);
+    QTest::qWait(2 * Box.FrameInterval());
+    SetFieldScreen(&Box);
+    Counter.Paints = 0;
+
+    // A run loop presenting as fast as it can: a drop changes row on every pass, with events pumped each pass.
+    QElapsedTimer Clock;
+    Clock.start();
+    int Presents = 0;
+    for (int Row = 20; Clock.elapsed() < 20 * Box.FrameInterval(); Row = Row == 400 ? 20 : Row + 1) {
+        EraseDrop(220, Row - 1, 3);
+        DrawDrop(220, Row, 3, 0.0);
+        PresentField();
+        ++Presents;
+        QCoreApplication::processEvents();
+    }
+    const qint64 Elapsed = Clock.elapsed();
+    EXPECT_GT(Presents, 200);
+    EXPECT_GE(Counter.Paints, 1);
+    EXPECT_LE(Counter.Paints, Elapsed / Box.FrameInterval() + 2) << Presents << " presents in " << Elapsed << " ms";
+
+    // The last present reaches the screen within a frame, without another present after it.
+    const int PaintsBefore = Counter.Paints;
+    DrawDrop(100, 100, 5, 0.0);
+    PresentField();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Counter.Paints > PaintsBefore; }, 10 * Box.FrameInterval()));
+    SetFieldScreen(nullptr);
 }
 
 }  // namespace
