@@ -5,7 +5,7 @@ packages=(
   cmake g++ make pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev qt6-qpa-plugins
   libjpeg62-turbo-dev libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth xdotool imagemagick x11-utils libx11-dev xclip
+  xvfb xauth xdotool imagemagick x11-utils libx11-dev xclip valgrind
   fonts-liberation2 fonts-dejavu-core locales
   desktop-file-utils appstream dpkg-dev
   libatspi2.0-dev at-spi2-core dbus-bin dbus-daemon

@@ -1,0 +1,74 @@
+#!/usr/bin/env bash
+# Start-up and shutdown of the real program under valgrind memcheck on a private Xvfb screen: start, wait for the
+# painted window, close it as a window manager does. Fails on invalid reads, writes or frees anywhere, on
+# uninitialised values or definite leaks whose stack passes through our own code, and on any other error that the
+# system-library suppressions do not cover.
+#   scripts/valgrind-startup.sh PROGRAM      (OEL_WM_CLOSE names the close helper, as for the e2e tests)
+set -uo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+program=${1:?usage: valgrind-startup.sh PROGRAM}
+export OEL_WM_CLOSE=${OEL_WM_CLOSE:-$(dirname "$program")/tests/e2e/e2e_wm_close}
+source "$root/tests/e2e/lib.sh"
+
+log="$E2E_TMP/memcheck.log"
+e2e_start_x
+e2e_start_app valgrind --tool=memcheck --error-exitcode=99 --leak-check=full --show-leak-kinds=definite \
+  --errors-for-leak-kinds=definite --suppressions="$root/tests/reliability/valgrind-system.supp" \
+  --fullpath-after="$root/" --num-callers=50 --log-file="$log" "$program"
+
+# Under memcheck the window takes far longer than the usual ten seconds to appear.
+for _ in $(seq 360); do
+  E2E_WID=$(xdotool search --onlyvisible --pid "$E2E_PID" 2>/dev/null | head -n1)
+  [ -n "$E2E_WID" ] && break
+  kill -0 "$E2E_PID" 2>/dev/null || break
+  sleep 0.5
+done
+if [ -z "${E2E_WID:-}" ]; then
+  echo "no window appeared under valgrind"; cat "$log" "$E2E_TMP/stderr"; exit 1
+fi
+e2e_wait_window
+if e2e_wait_painted painted.png; then e2e_pass "window painted"; else e2e_fail "field of view never painted"; fi
+e2e_close_window
+
+status=""
+for _ in $(seq 240); do
+  if ! kill -0 "$E2E_PID" 2>/dev/null; then
+    wait "$E2E_PID"; status=$?; E2E_PID=""; break
+  fi
+  sleep 0.5
+done
+if [ -z "$status" ]; then e2e_fail "program still running two minutes after the close request"; e2e_finish; fi
+
+grep -E "ERROR SUMMARY|definitely lost:|indirectly lost:|possibly lost:|still reachable:" "$log"
+case $status in
+  0) e2e_pass "exit status 0, no unsuppressed memcheck error" ;;
+  99) e2e_fail "memcheck reported errors:"; grep -v "^==[0-9]*== *$" "$log" | sed -n '/^==[0-9]*== [A-Z]/,$p' | head -150 ;;
+  *) e2e_fail "exit status $status" ;;
+esac
+
+invalid=$(grep -cE "Invalid (read|write|free)|Mismatched free|Source and destination overlap" "$log")
+if [ "$invalid" -eq 0 ]; then e2e_pass "no invalid reads, writes or frees"; else e2e_fail "$invalid invalid accesses"; fi
+
+# Each report is a block of lines ending at a blank one. A report is ours when one of the first frames after the
+# allocator or the faulting instruction is a file of ours; deeper frames of ours only called into a system library
+# (fontconfig, for one, keeps caches that memcheck sees as lost), and main is on every stack.
+ours='(runtime|model|field|pages|control|ui|app)/[A-Za-z0-9_]+\.(cpp|h):[0-9]+'
+near=${OEL_MEMCHECK_NEAR:-6}
+blocks_with_ours() {
+  awk -v kind="$1" -v ours="$ours" -v near="$near" '
+    function flush() { if (inblock && hit) { n++; print text > "/dev/stderr" } inblock = 0; hit = 0; frames = 0; text = "" }
+    /^==[0-9]+== *$/ { flush(); next }
+    $0 ~ kind { inblock = 1 }
+    inblock { text = text $0 "\n" }
+    inblock && /(at|by) 0x/ {
+      if ($0 ~ /vgpreload|operator new|malloc|calloc|realloc/) next
+      frames++
+      if (frames <= near && $0 ~ ours) hit = 1
+    }
+    END { flush(); print n + 0 }' "$log"
+}
+leaks=$(blocks_with_ours "definitely lost in loss record")
+if [ "$leaks" -eq 0 ]; then e2e_pass "no definite leak through our code"; else e2e_fail "$leaks definite leaks through our code"; fi
+uninit=$(blocks_with_ours "uninitialised")
+if [ "$uninit" -eq 0 ]; then e2e_pass "no uninitialised value used in our code"; else e2e_fail "$uninit uses of uninitialised values in our code"; fi
+e2e_finish
