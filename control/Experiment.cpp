@@ -59,7 +59,7 @@ void Experiment::RunSimulation()
                 if (W.RadioButton2().Checked()) DrawScaleLines(true);
                 const std::int32_t Rings = PixelRadius(D.Radius);
                 EraseDrop(D.PrevScreenX, D.PrevScreenY, Rings);
-                DrawDrop(D.ScreenX, D.ScreenY, Rings, static_cast<double>(Step.CentreDistance));
+                DrawDrop(D.ScreenX, D.ScreenY, Rings, static_cast<double>(Step.CentreDistance()));
                 PresentField();
             }
             if (StopwatchRunning) {

@@ -19,6 +19,8 @@ void PrepareDropCaches(TDrop &Drop)
     Drop.MassDivisor = Drop.Mass + MassGuard;
     Drop.XSquared = Drop.X * Drop.X;
     Drop.RimDistance = FieldRadius - R;
+    // Below R² (1 - 2^-40) the correctly rounded root cannot exceed R, so the rim test is decided without it.
+    Drop.InsideSquared = Drop.RimDistance > 0 ? (Drop.RimDistance * Drop.RimDistance) * (1.0L - 0x1p-40L) : -1.0L;
     // NaN never equals a voltage, so the first step computes the force.
     Drop.FieldVoltage = std::numeric_limits<Extended>::quiet_NaN();
     Drop.ElectricForce = 0;
@@ -43,6 +45,8 @@ TStepResult StepDrop(std::int32_t Index)
     D.PrevScreenY = D.ScreenY;
     D.ScreenY = PixelRow(D.Y);
 
-    const Extended Distance = std::sqrt(D.XSquared + D.Y * D.Y);
-    return {Distance, Distance > D.RimDistance};
+    const Extended Squared = D.XSquared + D.Y * D.Y;
+    if (Squared < D.InsideSquared)
+        return {Squared, false};
+    return {Squared, std::sqrt(Squared) > D.RimDistance};
 }

@@ -1,6 +1,7 @@
 #pragma once
 // One drop through one time step: weight, electric force and Stokes drag, semi-implicit Euler.
 
+#include <cmath>
 #include <cstdint>
 
 #include "DropTable.h"
@@ -19,8 +20,10 @@ constexpr Extended SphereFactor = (4.0L / 3.0L) * 3.1415926535897932384626433832
 constexpr Extended DragFactor = -3.3929200658769766975e-4L;
 
 struct TStepResult {
-    Extended CentreDistance;  // m
-    bool Outside;             // the drop's edge has passed the field's rim
+    Extended SquaredDistance;  // X * X + Y * Y, m²
+    bool Outside;              // the drop's edge has passed the field's rim
+    // Distance from the field's centre, m. Taken only where needed: most steps never ask for it.
+    Extended CentreDistance() const { return std::sqrt(SquaredDistance); }
 };
 
 // (SpeedFactor * BaseTimeStep) * DropCount

@@ -31,6 +31,7 @@ struct TDrop {
     Extended MassDivisor;  // Mass + MassGuard
     Extended XSquared;     // X * X
     Extended RimDistance;  // FieldRadius - r
+    Extended InsideSquared;  // a squared distance below which the drop is surely inside: no square root needed
     // Electric force (Voltage * Charge) / PlateDistance, valid while Voltage equals FieldVoltage.
     Extended FieldVoltage;
     Extended ElectricForce;

@@ -123,7 +123,7 @@ TEST_F(DropMotion, CachedStepIsBitIdenticalToTheWrittenOrder)
                 const TDrop &D = Drops[I];
                 ASSERT_TRUE(D.AY == Ref[I].AY && D.VY == Ref[I].VY && D.Y == Ref[I].Y &&
                             D.ScreenY == Ref[I].ScreenY && D.PrevScreenY == Ref[I].PrevScreenY &&
-                            Got.CentreDistance == Ref[I].CentreDistance && Got.Outside == Ref[I].Outside)
+                            Got.CentreDistance() == Ref[I].CentreDistance && Got.Outside == Ref[I].Outside)
                     << "voltage " << static_cast<double>(P.U) << ", pass " << Pass << ", slot " << I;
             }
         }
@@ -322,12 +322,12 @@ TEST_F(DropMotion, ExactlyAtTheRimIsStillInside)
     const Extended Rim = FieldRadius - static_cast<Extended>(R);
     const int K = AddRestingDrop(0, -Rim, R, 2);
     const TStepResult At = StepDrop(K);
-    ASSERT_EQ(At.CentreDistance, Rim);
+    ASSERT_EQ(At.CentreDistance(), Rim);
     EXPECT_FALSE(At.Outside);
 
     const int L = AddRestingDrop(0, -std::nextafter(Rim, 1.0L), R, 2);
     const TStepResult Past = StepDrop(L);
-    ASSERT_GT(Past.CentreDistance, Rim);
+    ASSERT_GT(Past.CentreDistance(), Rim);
     EXPECT_TRUE(Past.Outside);
 }
 
@@ -381,4 +381,28 @@ TEST_F(DropMotion, StepOutsideTheTableIsIgnored)
         EXPECT_FALSE(R.Outside) << "index " << Index;
     }
     EXPECT_TRUE(SameVisibleFields(Drops[K], Before));
+}
+
+TEST_F(DropMotion, RimTestWithoutRootAgreesWithTheRootNearTheRim)
+{
+    // Steps well inside skip the square root; around the rim the decision must be exactly the root's.
+    Voltage = 0;
+    TimeStep = 0;
+    for (const double R : {3e-7, 5e-7, 1.09e-6}) {
+        const Extended Rim = FieldRadius - static_cast<Extended>(R);
+        for (const Extended X : {0.0L, 2.4e-5L}) {
+            const Extended Y0 = sqrtl(Rim * Rim - X * X);
+            for (const Extended Scale : {1.0L - 0x1p-38L, 1.0L - 0x1p-40L, 1.0L - 0x1p-41L, 1.0L - 0x1p-42L,
+                                         1.0L - 0x1p-60L, 1.0L, 1.0L + 0x1p-60L, 1.0L + 0x1p-40L}) {
+                for (Extended Y = Y0 * Scale, K = 0; K < 4; ++K, Y = std::nextafter(Y, 1.0L)) {
+                    const int I = AddRestingDrop(X, -Y, R, 1);
+                    const TStepResult Got = StepDrop(I);
+                    const Extended Root = sqrtl(X * X + Y * Y);
+                    EXPECT_EQ(Got.Outside, Root > Rim) << "r " << R << " x " << static_cast<double>(X);
+                    EXPECT_EQ(Got.CentreDistance(), Root);
+                    DeleteDrop(I);
+                }
+            }
+        }
+    }
 }
