@@ -7,8 +7,12 @@
 #include <cstring>
 #include <system_error>
 
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <langinfo.h>
 #include <locale.h>
+#endif
 
 std::uint32_t RandSeed = 0;
 char DecimalSeparator = '.';
@@ -36,6 +40,12 @@ void Randomize()
 void InitDecimalSeparator()
 {
     DecimalSeparator = '.';
+#ifdef _WIN32
+    // The user's regional settings, as the control panel sets them.
+    wchar_t Separator[8] = {};
+    if (GetLocaleInfoEx(LOCALE_NAME_USER_DEFAULT, LOCALE_SDECIMAL, Separator, 8) == 2 && Separator[0] < 0x80)
+        DecimalSeparator = static_cast<char>(Separator[0]);
+#else
     // A private locale object leaves the process-wide locale alone; "" applies LC_ALL, LC_NUMERIC, LANG in turn.
     locale_t Numeric = newlocale(LC_NUMERIC_MASK, "", static_cast<locale_t>(0));
     if (Numeric == static_cast<locale_t>(0))
@@ -45,6 +55,7 @@ void InitDecimalSeparator()
         static_cast<unsigned char>(Radix[0]) < 0x80)
         DecimalSeparator = Radix[0];
     freelocale(Numeric);
+#endif
 }
 
 namespace {

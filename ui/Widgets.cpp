@@ -1,5 +1,6 @@
 #include "Widgets.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMessageBox>
@@ -63,6 +64,13 @@ QFont LayoutFont(int PixelHeight, bool Bold)
 }
 
 namespace {
+
+// Tells assistive programs that a control's value changed, as Qt's own sliders and spin boxes do.
+void AnnounceValue(QWidget* Widget, int Value)
+{
+    QAccessibleValueChangeEvent Event(Widget, Value);
+    QAccessible::updateAccessibility(&Event);
+}
 
 void SetTextColour(QWidget* Widget, QPalette::ColorRole Role, TColor Colour)
 {
@@ -253,7 +261,11 @@ void TUpDown::resizeEvent(QResizeEvent*)
 
 void TUpDown::SetPosition(int Value)
 {
-    FPosition = std::clamp(Value, Min, Max);
+    const int Clamped = std::clamp(Value, Min, Max);
+    if (Clamped != FPosition) {
+        FPosition = Clamped;
+        AnnounceValue(this, FPosition);
+    }
 }
 
 void TUpDown::Step(int Delta)
@@ -264,6 +276,7 @@ void TUpDown::Step(int Delta)
         return;
     }
     FPosition = Next;
+    AnnounceValue(this, FPosition);
     RunHandler(OnClick);
 }
 
@@ -280,6 +293,7 @@ void TGauge::SetProgress(int Value)
         return;
     }
     FProgress = Clamped;
+    AnnounceValue(this, FProgress);
     update();
 }
 
