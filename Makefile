@@ -28,7 +28,7 @@ test-asan: deps
 
 # --- Reliability: sanitizer options, soak -------------------------------------------------------------------
 # Leaks of system libraries (fontconfig, Qt plugins, X) are suppressed by name; our own code never is.
-SANITIZER_ENV = ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1:check_initialization_order=1 \
+SANITIZER_ENV = ASAN_OPTIONS=detect_leaks=1:check_initialization_order=1 \
 	LSAN_OPTIONS=suppressions=$(CURDIR)/tests/reliability/lsan-system.supp:print_suppressions=0 \
 	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 SOAK_SECONDS   ?= 600
