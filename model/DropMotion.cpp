@@ -1,6 +1,7 @@
 #include "DropMotion.h"
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "ExperimentState.h"
@@ -26,14 +27,18 @@ void PrepareDropCaches(TDrop &Drop)
     Drop.ElectricForce = 0;
 }
 
+// The bytes that hold an extended value's sign, exponent and significand; the rest of its storage is padding.
+constexpr std::size_t ExtendedBytes = 10;
+
 TStepResult StepDrop(std::int32_t Index)
 {
     if (Index < 1 || Index > DropCount || Index > DropCapacity)
         return {0, false};
     TDrop &D = Drops[Index];
 
-    // The quotient depends only on Voltage and the fixed charge; the sign test keeps -0 and +0 apart.
-    if (!(Voltage == D.FieldVoltage && std::signbit(Voltage) == std::signbit(D.FieldVoltage))) {
+    // The quotient depends only on Voltage and the fixed charge; comparing the value's bits keeps -0 and +0 apart
+    // and never matches the NaN that marks an empty cache.
+    if (std::memcmp(&Voltage, &D.FieldVoltage, ExtendedBytes) != 0) {
         D.FieldVoltage = Voltage;
         D.ElectricForce = (Voltage * static_cast<Extended>(D.Charge)) / PlateDistance;
     }
