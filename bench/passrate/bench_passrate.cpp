@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "DropTable.h"
@@ -22,6 +23,7 @@
 #include "Runtime.h"
 #include "Unit1.h"
 #include "Widgets.h"
+#include "XvfbServer.h"
 
 namespace {
 
@@ -38,47 +40,19 @@ constexpr int SpeedSlowest = 1;
 constexpr int SpraysFor45 = 9;
 constexpr int RefillBelow = 41;
 
-// Starts Xvfb on a free display and exports DISPLAY, unless a display is already there.
+// Starts Xvfb and exports DISPLAY, unless a display is already there.
 class PrivateXServer {
 public:
     PrivateXServer()
     {
         const char* Existing = std::getenv("DISPLAY");
         if (Existing != nullptr && *Existing != '\0') return;
-        int Pipe[2];
-        if (pipe(Pipe) != 0) std::abort();
-        Pid = fork();
-        if (Pid == 0) {
-            dup2(Pipe[1], 5);
-            const int Null = open("/dev/null", O_WRONLY);
-            dup2(Null, 1);
-            dup2(Null, 2);
-            execlp("Xvfb", "Xvfb", "-displayfd", "5", "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
-                   static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(Pipe[1]);
-        char Buffer[32] = {};
-        const ssize_t Read = read(Pipe[0], Buffer, sizeof Buffer - 1);
-        close(Pipe[0]);
-        if (Read <= 0) {
-            std::fprintf(stderr, "Xvfb did not start\n");
-            std::exit(1);
-        }
-        setenv("DISPLAY", (":" + std::to_string(std::strtoul(Buffer, nullptr, 10))).c_str(), 1);
+        Server = std::make_unique<XvfbServer>();
+        setenv("DISPLAY", Server->DisplayName.c_str(), 1);
     }
-    ~PrivateXServer()
-    {
-        if (Pid > 0) {
-            kill(Pid, SIGTERM);
-            waitpid(Pid, nullptr, 0);
-        }
-    }
-    PrivateXServer(const PrivateXServer&) = delete;
-    PrivateXServer& operator=(const PrivateXServer&) = delete;
 
 private:
-    pid_t Pid = -1;
+    std::unique_ptr<XvfbServer> Server;
 };
 
 // The real window, with a probe in its event pump: the run loop calls it once per pass.

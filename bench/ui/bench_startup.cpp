@@ -5,6 +5,8 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <benchmark/benchmark.h>
+
+#include "XvfbServer.h"
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -24,43 +26,7 @@ constexpr unsigned long FieldGrayPixel = 0xF0F0F0;
 constexpr int FieldCentreX = 275;
 constexpr int FieldCentreY = 327;
 
-struct XServer {
-    pid_t Pid = -1;
-    std::string DisplayName;
 
-    XServer()
-    {
-        int Pipe[2];
-        if (pipe(Pipe) != 0) {
-            throw std::runtime_error("pipe");
-        }
-        Pid = fork();
-        if (Pid == 0) {
-            dup2(Pipe[1], 5);
-            const int Null = open("/dev/null", O_WRONLY);
-            dup2(Null, 1);
-            dup2(Null, 2);
-            execlp("Xvfb", "Xvfb", "-displayfd", "5", "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
-                   static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(Pipe[1]);
-        char Buffer[32] = {};
-        const ssize_t Read = read(Pipe[0], Buffer, sizeof Buffer - 1);
-        close(Pipe[0]);
-        if (Read <= 0) {
-            throw std::runtime_error("Xvfb did not start");
-        }
-        DisplayName = ":" + std::to_string(std::strtoul(Buffer, nullptr, 10));
-    }
-    ~XServer()
-    {
-        if (Pid > 0) {
-            kill(Pid, SIGTERM);
-            waitpid(Pid, nullptr, 0);
-        }
-    }
-};
 
 // The mapped top-level window whose _NET_WM_PID is Pid, or 0.
 Window FindWindow(Display* Connection, pid_t Pid)
@@ -131,7 +97,7 @@ int IgnoreXErrors(Display*, XErrorEvent*)
 
 void BM_StartupToFirstPaintedField(benchmark::State& State)
 {
-    static XServer Server;
+    static XvfbServer Server;
     setenv("DISPLAY", Server.DisplayName.c_str(), 1);
     Display* Connection = XOpenDisplay(Server.DisplayName.c_str());
     if (Connection == nullptr) {

@@ -1,0 +1,56 @@
+#pragma once
+// A private Xvfb on the first free display (-displayfd), for benchmarks of the real window; ended with the object.
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+class XvfbServer {
+public:
+    XvfbServer()
+    {
+        int Pipe[2];
+        if (pipe(Pipe) != 0) {
+            std::perror("pipe");
+            std::exit(1);
+        }
+        Pid = fork();
+        if (Pid == 0) {
+            dup2(Pipe[1], 5);
+            const int Null = open("/dev/null", O_WRONLY);
+            dup2(Null, 1);
+            dup2(Null, 2);
+            execlp("Xvfb", "Xvfb", "-displayfd", "5", "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+                   static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(Pipe[1]);
+        char Buffer[32] = {};
+        const ssize_t Read = read(Pipe[0], Buffer, sizeof Buffer - 1);
+        close(Pipe[0]);
+        if (Read <= 0) {
+            std::fprintf(stderr, "Xvfb did not start\n");
+            std::exit(1);
+        }
+        DisplayName = ":" + std::to_string(std::strtoul(Buffer, nullptr, 10));
+    }
+    ~XvfbServer()
+    {
+        if (Pid > 0) {
+            kill(Pid, SIGTERM);
+            waitpid(Pid, nullptr, 0);
+        }
+    }
+    XvfbServer(const XvfbServer&) = delete;
+    XvfbServer& operator=(const XvfbServer&) = delete;
+
+    std::string DisplayName;
+
+private:
+    pid_t Pid = -1;
+};
