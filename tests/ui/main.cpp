@@ -1,4 +1,4 @@
-// Widget tests need one QApplication with the program's look for the whole run.
+// Widget and accessibility tests need one QApplication with the program's look for the whole run.
 
 #include <QApplication>
 #include <gtest/gtest.h>
