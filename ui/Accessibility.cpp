@@ -6,16 +6,24 @@
 #include <QEvent>
 #include <QKeyEvent>
 #include <QToolButton>
+#include <functional>
+#include <utility>
 
 #include "Unit1.h"
 #include "Widgets.h"
 
 namespace {
 
-// The pie dial reads as a progress bar whose value is the dial's progress, 0 to 100.
-class GaugeAccessible : public QAccessibleWidget, public QAccessibleValueInterface {
+// A control whose value assistive programs may read but not set: the dial only shows the stopwatch, and setting
+// the arrows' position directly would bypass the voltage handler (the arrows are the way to change it).
+class ReadOnlyValueAccessible : public QAccessibleWidget, public QAccessibleValueInterface {
 public:
-    explicit GaugeAccessible(TGauge* Gauge) : QAccessibleWidget(Gauge, QAccessible::ProgressBar), FGauge(Gauge) {}
+    ReadOnlyValueAccessible(QWidget* Widget, QAccessible::Role Role, std::function<int()> Value, int Min, int Max,
+                            int Step, QString Unit)
+        : QAccessibleWidget(Widget, Role), FValue(std::move(Value)), FMin(Min), FMax(Max), FStep(Step),
+          FUnit(std::move(Unit))
+    {
+    }
 
     void* interface_cast(QAccessible::InterfaceType Type) override
     {
@@ -27,49 +35,20 @@ public:
     QString text(QAccessible::Text Kind) const override
     {
         if (Kind == QAccessible::Value) {
-            return QStringLiteral("%1 %").arg(FGauge->Progress());
+            return QString::number(FValue()) + FUnit;
         }
         return QAccessibleWidget::text(Kind);
     }
-    QVariant currentValue() const override { return FGauge->Progress(); }
-    // The dial only shows the stopwatch; nothing outside the program may turn it.
+    QVariant currentValue() const override { return FValue(); }
     void setCurrentValue(const QVariant&) override {}
-    QVariant maximumValue() const override { return 100; }
-    QVariant minimumValue() const override { return 0; }
-    QVariant minimumStepSize() const override { return 0; }
+    QVariant maximumValue() const override { return FMax; }
+    QVariant minimumValue() const override { return FMin; }
+    QVariant minimumStepSize() const override { return FStep; }
 
 private:
-    TGauge* FGauge;
-};
-
-// The arrow pair reads as a spin box whose value is its position; its two arrows are the buttons that change it.
-class UpDownAccessible : public QAccessibleWidget, public QAccessibleValueInterface {
-public:
-    explicit UpDownAccessible(TUpDown* UpDown) : QAccessibleWidget(UpDown, QAccessible::SpinBox), FUpDown(UpDown) {}
-
-    void* interface_cast(QAccessible::InterfaceType Type) override
-    {
-        if (Type == QAccessible::ValueInterface) {
-            return static_cast<QAccessibleValueInterface*>(this);
-        }
-        return QAccessibleWidget::interface_cast(Type);
-    }
-    QString text(QAccessible::Text Kind) const override
-    {
-        if (Kind == QAccessible::Value) {
-            return QString::number(FUpDown->Position());
-        }
-        return QAccessibleWidget::text(Kind);
-    }
-    QVariant currentValue() const override { return FUpDown->Position(); }
-    // Setting the position directly would bypass the voltage handler; the arrows are the way to change it.
-    void setCurrentValue(const QVariant&) override {}
-    QVariant maximumValue() const override { return TUpDown::Max; }
-    QVariant minimumValue() const override { return TUpDown::Min; }
-    QVariant minimumStepSize() const override { return 1; }
-
-private:
-    TUpDown* FUpDown;
+    std::function<int()> FValue;
+    int FMin, FMax, FStep;
+    QString FUnit;
 };
 
 // A label reads as static text with its caption, without the blanks that pad it on the screen.
@@ -106,10 +85,14 @@ bool IsWidgetLayerControl(QObject* Object)
 QAccessibleInterface* WidgetLayerAccessible(const QString&, QObject* Object)
 {
     if (auto* Gauge = dynamic_cast<TGauge*>(Object)) {
-        return new GaugeAccessible(Gauge);
+        // The pie dial reads as a progress bar whose value is the dial's progress, 0 to 100.
+        return new ReadOnlyValueAccessible(Gauge, QAccessible::ProgressBar, [Gauge] { return Gauge->Progress(); }, 0,
+                                           100, 0, QStringLiteral(" %"));
     }
     if (auto* UpDown = dynamic_cast<TUpDown*>(Object)) {
-        return new UpDownAccessible(UpDown);
+        // The arrow pair reads as a spin box whose value is its position; its two arrows are the buttons.
+        return new ReadOnlyValueAccessible(UpDown, QAccessible::SpinBox, [UpDown] { return UpDown->Position(); },
+                                           TUpDown::Min, TUpDown::Max, 1, QString());
     }
     if (auto* Label = dynamic_cast<TLabel*>(Object)) {
         return new LabelAccessible(Label);
@@ -129,7 +112,7 @@ QAccessibleInterface* WidgetLayerAccessible(const QString&, QObject* Object)
 
 bool HasOwnInterface(QAccessibleInterface* Interface)
 {
-    return dynamic_cast<GaugeAccessible*>(Interface) || dynamic_cast<UpDownAccessible*>(Interface) ||
+    return dynamic_cast<ReadOnlyValueAccessible*>(Interface) ||
            dynamic_cast<LabelAccessible*>(Interface) || dynamic_cast<RoleAccessible*>(Interface);
 }
 

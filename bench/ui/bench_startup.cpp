@@ -6,6 +6,7 @@
 #include <X11/Xutil.h>
 #include <benchmark/benchmark.h>
 
+#include "WmDelete.h"
 #include "XvfbServer.h"
 #include <fcntl.h>
 #include <signal.h>
@@ -76,19 +77,6 @@ bool FieldPainted(Display* Connection, Window Target)
     return Value == FieldGrayPixel;
 }
 
-void CloseWindow(Display* Connection, Window Target)
-{
-    XEvent Event{};
-    Event.xclient.type = ClientMessage;
-    Event.xclient.window = Target;
-    Event.xclient.message_type = XInternAtom(Connection, "WM_PROTOCOLS", False);
-    Event.xclient.format = 32;
-    Event.xclient.data.l[0] = static_cast<long>(XInternAtom(Connection, "WM_DELETE_WINDOW", False));
-    Event.xclient.data.l[1] = CurrentTime;
-    XSendEvent(Connection, Target, False, NoEventMask, &Event);
-    XSync(Connection, False);
-}
-
 int IgnoreXErrors(Display*, XErrorEvent*)
 {
     // The window may vanish between the tree query and the pixel read; the poll simply tries again.
@@ -131,7 +119,7 @@ void BM_StartupToFirstPaintedField(benchmark::State& State)
         }
         const auto End = std::chrono::steady_clock::now();
         if (Target != 0) {
-            CloseWindow(Connection, Target);
+            SendWmDelete(Connection, Target);
         } else {
             kill(Child, SIGTERM);
         }

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "WmDelete.h"
+
 int main(int argc, char* argv[])
 {
     if (argc != 2) {
@@ -17,15 +19,7 @@ int main(int argc, char* argv[])
         return 1;
     }
     const Window Target = static_cast<Window>(std::strtoul(argv[1], nullptr, 0));
-    XEvent Event{};
-    Event.xclient.type = ClientMessage;
-    Event.xclient.window = Target;
-    Event.xclient.message_type = XInternAtom(Connection, "WM_PROTOCOLS", False);
-    Event.xclient.format = 32;
-    Event.xclient.data.l[0] = static_cast<long>(XInternAtom(Connection, "WM_DELETE_WINDOW", False));
-    Event.xclient.data.l[1] = CurrentTime;
-    XSendEvent(Connection, Target, False, NoEventMask, &Event);
-    XSync(Connection, False);
+    SendWmDelete(Connection, Target);
     XCloseDisplay(Connection);
     return 0;
 }
