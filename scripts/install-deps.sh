@@ -1,36 +1,65 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building, running and testing need, when any is missing.
+# Installs the Debian packages that one everyday command needs, when any is missing:
+#   install-deps.sh run       build and start the program (the default)
+#   install-deps.sh test      build and run every test (unit, widget, end-to-end under Xvfb, package, style)
+#   install-deps.sh bench     build and run the benchmarks
+#   install-deps.sh package   build the Debian package
+#   install-deps.sh all       everything above
 set -euo pipefail
-packages=(
+
+# The program alone: compiler, CMake, Qt Widgets, libjpeg, the X platform plugin, a font, Qt's German texts.
+run_packages=(
   cmake g++ make pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev qt6-qpa-plugins
-  libjpeg62-turbo-dev libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth xdotool imagemagick x11-utils libx11-dev xclip valgrind
-  fonts-liberation2 fonts-dejavu-core locales
-  desktop-file-utils appstream dpkg-dev
-  libatspi2.0-dev at-spi2-core dbus-bin dbus-daemon
+  libjpeg62-turbo-dev
+  fonts-liberation2 fonts-dejavu-core qt6-translations-l10n
 )
+# A real X screen and the tools that drive and photograph it.
+screen_packages=(xvfb xauth xdotool imagemagick x11-utils libx11-dev)
+package_packages=(dpkg-dev file lintian man-db desktop-file-utils appstream)
+test_packages=(
+  libgtest-dev libgmock-dev
+  "${screen_packages[@]}" xclip valgrind openbox locales
+  libatspi2.0-dev at-spi2-core dbus-bin dbus-daemon
+  "${package_packages[@]}"
+  clang-format clang-tidy
+)
+bench_packages=(libbenchmark-dev "${screen_packages[@]}")
+
+what=${1:-run}
+packages=("${run_packages[@]}")
+case "$what" in
+  run) ;;
+  test) packages+=("${test_packages[@]}") ;;
+  bench) packages+=("${bench_packages[@]}") ;;
+  package) packages+=("${package_packages[@]}") ;;
+  all) packages+=("${test_packages[@]}" "${bench_packages[@]}") ;;
+  *) echo "usage: $0 [run|test|bench|package|all]" >&2; exit 2 ;;
+esac
+
+if [ "$(id -u)" -eq 0 ]; then sudo=""; else sudo="sudo"; fi
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
 if [ ${#missing[@]} -gt 0 ]; then
   echo "Installing: ${missing[*]}"
-  if [ "$(id -u)" -eq 0 ]; then sudo=""; else sudo="sudo"; fi
   export DEBIAN_FRONTEND=noninteractive
   $sudo apt-get update -qq
   $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
-# The number texts follow the user's locale; these two are the ones the tests use.
-need_locales=()
-for l in de_DE.UTF-8 en_US.UTF-8; do
-  locale -a 2>/dev/null | grep -qi "^${l%%.*}\.utf-\?8$" || need_locales+=("$l")
-done
-if [ ${#need_locales[@]} -gt 0 ]; then
-  if [ "$(id -u)" -eq 0 ]; then sudo=""; else sudo="sudo"; fi
-  for l in "${need_locales[@]}"; do
-    $sudo sed -i "s/^# *\(${l} UTF-8\)/\1/" /etc/locale.gen
-    grep -q "^${l} UTF-8" /etc/locale.gen || echo "${l} UTF-8" | $sudo tee -a /etc/locale.gen >/dev/null
+
+# The number texts follow the user's locale; the tests run the program under these two.
+if [ "$what" = test ] || [ "$what" = all ]; then
+  need_locales=()
+  for l in de_DE.UTF-8 en_US.UTF-8; do
+    locale -a 2>/dev/null | grep -qi "^${l%%.*}\.utf-\?8$" || need_locales+=("$l")
   done
-  $sudo locale-gen >/dev/null
+  if [ ${#need_locales[@]} -gt 0 ]; then
+    for l in "${need_locales[@]}"; do
+      $sudo sed -i "s/^# *\(${l} UTF-8\)/\1/" /etc/locale.gen
+      grep -q "^${l} UTF-8" /etc/locale.gen || echo "${l} UTF-8" | $sudo tee -a /etc/locale.gen >/dev/null
+    done
+    $sudo locale-gen >/dev/null
+  fi
 fi
