@@ -1,28 +1,31 @@
-# Set-up and everyday commands. `make run` and `make test` install what is missing first.
+# Set-up and everyday commands. Each installs the Debian packages it needs first (scripts/install-deps.sh).
+#   make run    builds the program only and starts it
+#   make test   builds the program and the tests, runs every test
+#   make bench  builds the program and the benchmarks, runs them
 BUILD      ?= build
 BUILD_ASAN ?= build-asan
 JOBS       ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: deps configure build run test test-asan bench package clean soak
+.PHONY: run test test-asan bench package clean soak
 
-deps:
-	@bash scripts/install-deps.sh
-
-configure: deps
-	cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
-
-build: configure
-	cmake --build $(BUILD) -j $(JOBS)
-
-run: build
+# A build folder configured by `make run` alone has no tests; `make test` and `make bench` switch theirs on, and
+# `make run` then keeps the folder as it is and still builds nothing but the program.
+run:
+	@bash scripts/install-deps.sh run
+	@if [ ! -f $(BUILD)/CMakeCache.txt ]; then cmake -S . -B $(BUILD) -DBUILD_TESTING=OFF $(CMAKE_FLAGS); fi
+	cmake --build $(BUILD) -j $(JOBS) --target oeltropfen
 	./$(BUILD)/oeltropfen
 
-test: build
+test:
+	@bash scripts/install-deps.sh test
+	cmake -S . -B $(BUILD) -DBUILD_TESTING=ON $(CMAKE_FLAGS)
+	cmake --build $(BUILD) -j $(JOBS)
 	bash scripts/run-tests.sh $(BUILD)
 
-test-asan: deps
-	cmake -S . -B $(BUILD_ASAN) -DOELTROPFEN_SANITIZE=ON -DOELTROPFEN_BENCH=OFF $(CMAKE_FLAGS)
+test-asan:
+	@bash scripts/install-deps.sh test
+	cmake -S . -B $(BUILD_ASAN) -DBUILD_TESTING=ON -DOELTROPFEN_SANITIZE=ON $(CMAKE_FLAGS)
 	cmake --build $(BUILD_ASAN) -j $(JOBS)
 	$(SANITIZER_ENV) bash scripts/run-tests.sh $(BUILD_ASAN)
 
@@ -36,16 +39,26 @@ SOAK_SEQUENCES ?= 100000
 
 # Ten minutes of spray/clear cycles in the real program under Xvfb with its memory sampled, then the monkey
 # with ten times the sequences of `make test`, from a seed that changes every run (printed on failure).
-soak: build
+soak:
+	@bash scripts/install-deps.sh test
+	cmake -S . -B $(BUILD) -DBUILD_TESTING=ON $(CMAKE_FLAGS)
+	cmake --build $(BUILD) -j $(JOBS) --target oeltropfen test_monkey
 	bash scripts/soak.sh $(BUILD) $(SOAK_SECONDS)
 	MONKEY_SEQUENCES=$(SOAK_SEQUENCES) MONKEY_SEED=$$(date +%s) QT_QPA_PLATFORM=offscreen \
 		$(BUILD)/tests/monkey/test_monkey --gtest_filter='MonkeyRun.*'
 
-bench: build
+bench:
+	@bash scripts/install-deps.sh bench
+	@if [ ! -f $(BUILD)/CMakeCache.txt ]; then cmake -S . -B $(BUILD) -DBUILD_TESTING=OFF $(CMAKE_FLAGS); fi
+	cmake -S . -B $(BUILD) -DOELTROPFEN_BENCH=ON $(CMAKE_FLAGS)
+	cmake --build $(BUILD) -j $(JOBS) --target oeltropfen benchmarks
 	bash scripts/run-bench.sh $(BUILD)
 
 # The Debian package, $(BUILD)/oeltropfen_<version>_<arch>.deb.
-package: build
+package:
+	@bash scripts/install-deps.sh package
+	@if [ ! -f $(BUILD)/CMakeCache.txt ]; then cmake -S . -B $(BUILD) -DBUILD_TESTING=OFF $(CMAKE_FLAGS); fi
+	cmake --build $(BUILD) -j $(JOBS) --target oeltropfen
 	cd $(BUILD) && cpack -G DEB
 
 clean:
