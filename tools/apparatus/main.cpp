@@ -1,7 +1,10 @@
-// Draws the apparatus picture (740 x 640) and the program icon (32 x 32, 16 colours) and writes them as PNG.
-// Usage: make_apparatus <output folder>
+// Draws the apparatus picture (740 x 640), the window icon (32 x 32, 16 colours) and the menu icons (16 to 256 px,
+// each drawn at its own size) and writes them as PNG.
+// Usage: make_apparatus <assets folder>            writes apparatus.png, icon.png and icons/oeltropfen-<N>.png
+//        make_apparatus --check <assets folder>    draws them again and compares with the files' pixels
 #include <QColor>
 #include <QDir>
+#include <QFileInfo>
 #include <QImage>
 #include <QString>
 #include <QtMath>
@@ -10,6 +13,8 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <string_view>
+#include <vector>
 
 namespace {
 
@@ -303,20 +308,180 @@ QImage MakeIcon()
     return icon;
 }
 
+
+// The menu icons share the 32 px icon's scene, described on a 32 x 32 design grid: the red plate over rows 3..7, the
+// blue plate over rows 24..28, both over columns 1..30, the space between them, the floating drop round (16, 16)
+// with radius 5.2 and the smaller drop round (8, 20) with radius 2.2 (design coordinates run continuously, pixel
+// x of the 32 px icon covers [x, x + 1)).
+namespace Scene {
+constexpr double PlateLeft = 1.0, PlateRight = 31.0;
+constexpr double RedTop = 3.0, RedBottom = 8.0, BlueTop = 24.0, BlueBottom = 29.0;
+constexpr double DropX = 16.0, DropY = 16.0, DropR = 5.2;
+constexpr double SmallX = 8.0, SmallY = 20.0, SmallR = 2.2;
+} // namespace Scene
+
+const QRgb IconBackground = qRgb(60, 60, 60);
+const QRgb RedEdge = qRgb(170, 30, 30);
+const QRgb BlueEdge = qRgb(30, 30, 160);
+const QRgb DropRim = qRgb(85, 85, 85);
+const QRgb DropMiddle = qRgb(149, 149, 149);
+const QRgb DropCentre = qRgb(213, 213, 213);
+
+// Small sizes: the 32 px icon's flat colours, sampled at each pixel's centre; plate edges one pixel wide.
+QImage MakePixelIcon(int Size)
+{
+    using namespace Scene;
+    const double unit = 32.0 / Size; // design units per pixel
+    const QList<QRgb> palette = {IconBackground, RedPlate, RedEdge, BluePlate, BlueEdge,
+                                 PlateSpace,     DropRim,  DropMiddle, DropCentre, White};
+    QImage icon(Size, Size, QImage::Format_Indexed8);
+    icon.setColorTable(palette);
+    for (int y = 0; y < Size; ++y)
+        for (int x = 0; x < Size; ++x) {
+            const double u = (x + 0.5) * unit, v = (y + 0.5) * unit;
+            const bool inPlates = u > PlateLeft && u < PlateRight;
+            const bool side = u < PlateLeft + unit || u > PlateRight - unit;
+            int index = 0;
+            if (inPlates && v > RedTop && v < RedBottom)
+                index = (v > RedBottom - unit || side) ? 2 : 1;
+            else if (inPlates && v > BlueTop && v < BlueBottom)
+                index = (v < BlueTop + unit || side) ? 4 : 3;
+            else if (inPlates && v > RedBottom && v < BlueTop)
+                index = 5;
+            const double d = std::hypot(u - DropX, v - DropY);
+            if (d <= DropR)
+                index = d > DropR - 1.3 ? 6 : d > DropR - 2.8 ? 7 : 8;
+            const double small = std::hypot(u - SmallX, v - SmallY);
+            if (small <= SmallR)
+                index = small > SmallR - 1.2 && unit < 2.0 ? 6 : 7; // at 16 px the small drop has no room for a rim
+            // The highlight stays one pixel or more, up and to the left of the drop's centre.
+            if (std::hypot(u - (DropX - 1.6), v - (DropY - 1.6)) <= std::max(1.1, unit * 0.75))
+                index = 9;
+            icon.setPixel(x, y, index);
+        }
+    return icon;
+}
+
+// Large sizes: the same scene, smoothly shaded and antialiased, with detail the small sizes have no room for:
+// lit plate edges, the drops as lit spheres and faint scale lines between the plates.
+QRgb SmoothSceneColour(double U, double V, double Unit)
+{
+    using namespace Scene;
+    QRgb colour = IconBackground;
+    const bool inPlates = U >= PlateLeft && U < PlateRight;
+    if (inPlates && V >= RedTop && V < RedBottom) {
+        const double t = (V - RedTop) / (RedBottom - RedTop);
+        colour = t < 0.12 ? Blend(RedPlate, White, 0.35) : t > 0.8 ? RedEdge : RedPlate;
+    } else if (inPlates && V >= BlueTop && V < BlueBottom) {
+        const double t = (V - BlueTop) / (BlueBottom - BlueTop);
+        colour = t < 0.2 ? BlueEdge : t > 0.88 ? Blend(BluePlate, Black, 0.3) : BluePlate;
+    } else if (inPlates && V >= RedBottom && V < BlueTop) {
+        colour = PlateSpace;
+        // Scale lines 4 design units apart, from 64 px on, one pixel thick but never thinner than a fifth of a unit.
+        const double line = std::fmod(V - RedBottom, 4.0);
+        if (Unit <= 0.5 && line >= 2.0 - std::max(0.1, Unit / 2) && line < 2.0 + std::max(0.1, Unit / 2))
+            colour = Blend(PlateSpace, DropRim, 0.35);
+    }
+    if (inPlates && (U < PlateLeft + 0.35 || U >= PlateRight - 0.35) && V >= RedTop && V < BlueBottom &&
+        (V < RedBottom || V >= BlueTop))
+        colour = Blend(colour, Black, 0.35);
+
+    // A drop is a sphere lit from the upper left: its brightness runs from the rim grey to the centre grey, with a
+    // white highlight.
+    auto sphere = [&](double Cx, double Cy, double R) {
+        const double dx = (U - Cx) / R, dy = (V - Cy) / R;
+        const double rr = dx * dx + dy * dy;
+        if (rr > 1.0)
+            return;
+        const double dz = std::sqrt(1.0 - rr);
+        const double lx = -0.45, ly = -0.5, lz = 0.74;
+        const double lambert = std::max(0.0, dx * lx + dy * ly + dz * lz);
+        QRgb shade = Blend(DropRim, DropMiddle, std::min(1.0, lambert * 1.6));
+        shade = Blend(shade, DropCentre, std::clamp((lambert - 0.6) * 2.5, 0.0, 1.0));
+        const double reflect = 2.0 * (dx * lx + dy * ly + dz * lz) * dz - lz;
+        shade = Blend(shade, White, std::clamp(std::pow(std::max(0.0, reflect), 30.0) * 1.5, 0.0, 1.0));
+        // A dark outline a little thicker than the shading's own edge keeps the drop apart from the grey space.
+        if (rr > std::pow(1.0 - std::max(0.06, 0.6 * Unit / R), 2))
+            shade = Blend(shade, DropRim, 0.8);
+        colour = shade;
+    };
+    sphere(DropX, DropY, DropR);
+    sphere(SmallX, SmallY, SmallR);
+    return colour;
+}
+
+QImage MakeSmoothIcon(int Size)
+{
+    const double unit = 32.0 / Size;
+    constexpr int Samples = 4;
+    QImage icon(Size, Size, QImage::Format_RGB32);
+    for (int y = 0; y < Size; ++y)
+        for (int x = 0; x < Size; ++x) {
+            double r = 0, g = 0, b = 0;
+            for (int sy = 0; sy < Samples; ++sy)
+                for (int sx = 0; sx < Samples; ++sx) {
+                    const QRgb c = SmoothSceneColour((x + (sx + 0.5) / Samples) * unit,
+                                                     (y + (sy + 0.5) / Samples) * unit, unit);
+                    r += qRed(c);
+                    g += qGreen(c);
+                    b += qBlue(c);
+                }
+            constexpr double n = Samples * Samples;
+            icon.setPixel(x, y, qRgb(Clamp8(r / n), Clamp8(g / n), Clamp8(b / n)));
+        }
+    return icon.convertToFormat(QImage::Format_RGB888);
+}
+
+// Sizes of the menu icons besides the 32 px window icon.
+constexpr std::array<int, 6> MenuIconSizes = {16, 24, 48, 64, 128, 256};
+
+QImage MakeMenuIcon(int Size)
+{
+    return Size < 32 ? MakePixelIcon(Size) : MakeSmoothIcon(Size);
+}
+
+struct Output {
+    QString Name;
+    QImage Image;
+};
+
+std::vector<Output> MakeAll()
+{
+    std::vector<Output> all = {{QStringLiteral("apparatus.png"), MakeApparatus()},
+                               {QStringLiteral("icon.png"), MakeIcon()}};
+    for (int size : MenuIconSizes)
+        all.push_back({QStringLiteral("icons/oeltropfen-%1.png").arg(size), MakeMenuIcon(size)});
+    return all;
+}
+
+bool SamePixels(const QImage& A, const QImage& B)
+{
+    return A.size() == B.size() &&
+           A.convertToFormat(QImage::Format_RGB32) == B.convertToFormat(QImage::Format_RGB32);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s <output folder>\n", argv[0]);
+    const bool check = argc == 3 && std::string_view(argv[1]) == "--check";
+    if (argc != 2 && !check) {
+        std::fprintf(stderr, "usage: %s [--check] <assets folder>\n", argv[0]);
         return 2;
     }
-    const QDir out(QString::fromLocal8Bit(argv[1]));
-    const QString apparatusPath = out.filePath(QStringLiteral("apparatus.png"));
-    const QString iconPath = out.filePath(QStringLiteral("icon.png"));
-    if (!MakeApparatus().save(apparatusPath, "PNG", 0) || !MakeIcon().save(iconPath, "PNG", 0)) {
-        std::fprintf(stderr, "cannot write to %s\n", argv[1]);
-        return 1;
+    const QDir out(QString::fromLocal8Bit(argv[argc - 1]));
+    int failures = 0;
+    for (const Output& o : MakeAll()) {
+        const QString path = out.filePath(o.Name);
+        if (check) {
+            if (!SamePixels(QImage(path), o.Image)) {
+                std::fprintf(stderr, "%s differs from what the generator draws\n", qPrintable(path));
+                ++failures;
+            }
+        } else if (!QDir().mkpath(QFileInfo(path).path()) || !o.Image.save(path, "PNG", 0)) {
+            std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+            ++failures;
+        }
     }
-    return 0;
+    return failures == 0 ? 0 : 1;
 }
