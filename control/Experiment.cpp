@@ -51,10 +51,12 @@ void Experiment::RunSimulation()
 
         TimeStep = ComputeTimeStep(SpeedFactor, DropCount);
 
+        // StepDrop for every drop, with the pass's time step held in a local instead of reloaded per drop.
+        const Extended Dt = TimeStep;
         std::int32_t Candidate = 0;
         for (std::int32_t I = 1; I <= DropCount; ++I) {
-            const TStepResult Step = StepDrop(I);
-            const TDrop& D = Drops[I];
+            TDrop& D = Drops[I];
+            const TStepResult Step = AdvanceDrop(D, Dt);
             if (D.ScreenY != D.PrevScreenY) {
                 if (W.RadioButton2().Checked()) DrawScaleLines(true);
                 const std::int32_t Rings = PixelRadius(D.Radius);

@@ -1,57 +1,77 @@
 #include "DropMotion.h"
 
 #include <cmath>
-#include <cstring>
 #include <limits>
-
-#include "ExperimentState.h"
 
 Extended ComputeTimeStep(Extended SpeedFactor, std::int32_t DropCount)
 {
     return (SpeedFactor * BaseTimeStep) * static_cast<Extended>(DropCount);
 }
 
+namespace {
+
+// Splits Value into Hi + Lo; false when the pair's extended sum is not Value (Value or its rest outside double's
+// range).
+bool SplitExactly(Extended Value, TExactPair &Pair)
+{
+    Pair.Hi = static_cast<double>(Value);
+    Pair.Lo = static_cast<double>(Value - static_cast<Extended>(Pair.Hi));
+    const Extended Back = Pair;
+    return std::isfinite(Pair.Hi) && std::memcmp(&Back, &Value, ExtendedBytes) == 0;
+}
+
+}  // namespace
+
 void PrepareDropCaches(TDrop &Drop)
 {
     const Extended R = Drop.Radius;
     Drop.Mass = (((SphereFactor * R) * R) * R) * OilDensity;
-    Drop.Weight = (-Drop.Mass) * GravityAcceleration;
-    Drop.DragPerSpeed = DragFactor * R;
-    Drop.MassDivisor = Drop.Mass + MassGuard;
-    Drop.XSquared = Drop.X * Drop.X;
+    bool Exact = SplitExactly((-Drop.Mass) * GravityAcceleration, Drop.Weight);
+    Exact &= SplitExactly(DragFactor * R, Drop.DragPerSpeed);
+    Exact &= SplitExactly(Drop.Mass + MassGuard, Drop.MassDivisor);
+    Exact &= SplitExactly(Drop.X * Drop.X, Drop.XSquared);
+    Drop.FixedPairsExact = Exact;
     Drop.RimDistance = FieldRadius - R;
-    // Below R² (1 - 2^-40) the correctly rounded root cannot exceed R, so the rim test is decided without it.
-    Drop.InsideSquared = Drop.RimDistance > 0 ? (Drop.RimDistance * Drop.RimDistance) * (1.0L - 0x1p-40L) : -1.0L;
-    // NaN never equals a voltage, so the first step computes the force.
+    // Below R² (1 - 2^-40) the correctly rounded root cannot exceed R, so the rim test is decided without it. The
+    // bound is rounded down to double, which keeps it below.
+    const Extended Inside =
+        Drop.RimDistance > 0 ? (Drop.RimDistance * Drop.RimDistance) * (1.0L - 0x1p-40L) : -1.0L;
+    Drop.InsideSquared = static_cast<double>(Inside);
+    if (Drop.InsideSquared > Inside)
+        Drop.InsideSquared = std::nextafter(Drop.InsideSquared, -std::numeric_limits<double>::infinity());
+    // NaN never equals a voltage, so the first step computes the lift.
     Drop.FieldVoltage = std::numeric_limits<Extended>::quiet_NaN();
-    Drop.ElectricForce = 0;
+    Drop.Lift = {0, 0};
+    Drop.PairsExact = false;
 }
 
-// The bytes that hold an extended value's sign, exponent and significand; the rest of its storage is padding.
-constexpr std::size_t ExtendedBytes = 10;
+void PrepareLift(TDrop &Drop)
+{
+    Drop.FieldVoltage = Voltage;
+    const Extended Fe = (Voltage * static_cast<Extended>(Drop.Charge)) / PlateDistance;
+    const Extended Fg = (-Drop.Mass) * GravityAcceleration;
+    Drop.PairsExact = SplitExactly(Fe + Fg, Drop.Lift) && Drop.FixedPairsExact;
+}
+
+TStepResult AdvanceDropPlain(TDrop &D, Extended Dt)
+{
+    const Extended R = D.Radius;
+    const Extended M = (((SphereFactor * R) * R) * R) * OilDensity;
+    const Extended Fg = (-M) * GravityAcceleration;
+    const Extended Fe = (Voltage * static_cast<Extended>(D.Charge)) / PlateDistance;
+    const Extended Fd = (DragFactor * R) * D.VY;
+    D.AY = ((Fe + Fg) + Fd) / (M + MassGuard);
+    D.VY = D.AY * Dt + D.VY;
+    D.Y = D.VY * Dt + D.Y;
+    D.PrevScreenY = D.ScreenY;
+    D.ScreenY = PixelRow(D.Y);
+    const Extended Squared = D.X * D.X + D.Y * D.Y;
+    return {Squared, std::sqrt(Squared) > FieldRadius - R};
+}
 
 TStepResult StepDrop(std::int32_t Index)
 {
     if (Index < 1 || Index > DropCount || Index > DropCapacity)
         return {0, false};
-    TDrop &D = Drops[Index];
-
-    // The quotient depends only on Voltage and the fixed charge; comparing the value's bits keeps -0 and +0 apart
-    // and never matches the NaN that marks an empty cache.
-    if (std::memcmp(&Voltage, &D.FieldVoltage, ExtendedBytes) != 0) {
-        D.FieldVoltage = Voltage;
-        D.ElectricForce = (Voltage * static_cast<Extended>(D.Charge)) / PlateDistance;
-    }
-    const Extended Fd = D.DragPerSpeed * D.VY;
-    D.AY = ((D.ElectricForce + D.Weight) + Fd) / D.MassDivisor;
-    D.VY = D.AY * TimeStep + D.VY;
-    D.Y = D.VY * TimeStep + D.Y;
-
-    D.PrevScreenY = D.ScreenY;
-    D.ScreenY = PixelRow(D.Y);
-
-    const Extended Squared = D.XSquared + D.Y * D.Y;
-    if (Squared < D.InsideSquared)
-        return {Squared, false};
-    return {Squared, std::sqrt(Squared) > D.RimDistance};
+    return AdvanceDrop(Drops[Index], TimeStep);
 }

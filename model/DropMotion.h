@@ -3,8 +3,10 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 #include "DropTable.h"
+#include "ExperimentState.h"
 #include "Runtime.h"
 
 constexpr Extended OilDensity = 875.3L;
@@ -33,3 +35,44 @@ TStepResult StepDrop(std::int32_t Index);
 // Recomputes the cached fields of a drop from its X, Charge and Radius (AddDrop does this; call it after
 // writing those fields directly).
 void PrepareDropCaches(TDrop &Drop);
+// Lift for the current Voltage; the step calls it when Voltage no longer has FieldVoltage's bits.
+void PrepareLift(TDrop &Drop);
+// The step with every per-drop value recomputed, for a drop whose values do not fit their pairs.
+TStepResult AdvanceDropPlain(TDrop &Drop, Extended Dt);
+
+// The bytes that hold an extended value's sign, exponent and significand; the rest of its storage is padding.
+constexpr std::size_t ExtendedBytes = 10;
+
+// StepDrop for a drop already looked up, with the time step passed in. Inline so that the run loop's walk keeps Dt
+// in a register and the result never passes through memory.
+//
+// Order of operations, each rounded to extended:
+//   m = (((SphereFactor * r) * r) * r) * OilDensity      Fg = (-m) * GravityAcceleration
+//   Fe = (Voltage * Charge) / PlateDistance             Fd = (DragFactor * r) * VY
+//   AY = ((Fe + Fg) + Fd) / (m + MassGuard)             VY = AY * Dt + VY        Y = VY * Dt + Y
+// Fg, DragFactor * r, m + MassGuard, X * X and Fe + Fg (while Voltage keeps its bits) do not change from step to
+// step, so each is computed once in that order and kept as a pair of doubles: Hi is the extended result rounded to
+// double, and Lo = result - Hi is exact in extended (at most 11 significant bits) and in double (within its range),
+// so the pair's extended sum is the very result again. PrepareDropCaches and PrepareLift check that sum and send a
+// drop whose values leave double's range to the plain step.
+inline TStepResult AdvanceDrop(TDrop &D, Extended Dt)
+{
+    // Comparing the bits keeps -0 and +0 apart and never matches the NaN that marks an empty cache.
+    if (std::memcmp(&Voltage, &D.FieldVoltage, ExtendedBytes) != 0) [[unlikely]]
+        PrepareLift(D);
+    if (!D.PairsExact) [[unlikely]]
+        return AdvanceDropPlain(D, Dt);
+
+    const Extended Fd = D.DragPerSpeed * D.VY;
+    D.AY = (D.Lift + Fd) / D.MassDivisor;
+    D.VY = D.AY * Dt + D.VY;
+    D.Y = D.VY * Dt + D.Y;
+
+    D.PrevScreenY = D.ScreenY;
+    D.ScreenY = PixelRow(D.Y);
+
+    const Extended Squared = D.XSquared + D.Y * D.Y;
+    if (Squared < D.InsideSquared) [[likely]]
+        return {Squared, false};
+    return {Squared, std::sqrt(Squared) > D.RimDistance};
+}

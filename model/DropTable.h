@@ -11,6 +11,14 @@ constexpr Extended ElementaryCharge = 1.602176462e-19L;
 constexpr int DropCapacity = 100;
 constexpr int SprayBatch = 5;
 
+// An extended value kept as two doubles whose extended sum gives it back exactly (Hi is the value rounded to double,
+// Lo the rest). Two 8-byte loads and one add cost less than one 10-byte load, which the x87 unit microcodes.
+struct TExactPair {
+    double Hi;
+    double Lo;
+    operator Extended() const { return static_cast<Extended>(Hi) + static_cast<Extended>(Lo); }
+};
+
 struct TDrop {
     Extended X;
     Extended Y;
@@ -24,17 +32,19 @@ struct TDrop {
     std::int32_t PrevScreenY;
     double Charge;
     double Radius;
-    // Bit-identical caches of per-drop values that StepDrop would otherwise recompute every step (set by AddDrop).
-    Extended Mass;         // (((SphereFactor * r) * r) * r) * OilDensity
-    Extended Weight;       // (-Mass) * GravityAcceleration
-    Extended DragPerSpeed; // DragFactor * r
-    Extended MassDivisor;  // Mass + MassGuard
-    Extended XSquared;     // X * X
-    Extended RimDistance;  // FieldRadius - r
-    Extended InsideSquared;  // a squared distance below which the drop is surely inside: no square root needed
-    // Electric force (Voltage * Charge) / PlateDistance, valid while Voltage equals FieldVoltage.
+    // Per-drop values that StepDrop would otherwise recompute every step; AddDrop sets them (PrepareDropCaches).
+    Extended Mass;              // (((SphereFactor * r) * r) * r) * OilDensity; no step reads it
+    TExactPair Weight;          // (-Mass) * GravityAcceleration
+    TExactPair DragPerSpeed;    // DragFactor * r
+    TExactPair MassDivisor;     // Mass + MassGuard
+    TExactPair XSquared;        // X * X
+    Extended RimDistance;       // FieldRadius - r
+    double InsideSquared;       // a squared distance below which the drop is surely inside: no square root needed
+    // Lift = Fe + Fg with Fe = (Voltage * Charge) / PlateDistance, valid while Voltage has FieldVoltage's bits.
     Extended FieldVoltage;
-    Extended ElectricForce;
+    TExactPair Lift;
+    bool FixedPairsExact;  // Weight, DragPerSpeed, MassDivisor and XSquared each fit their pair
+    bool PairsExact;       // those and Lift: the step may use the pairs
 };
 
 // Slots 1 .. DropCapacity; slot 0 is never used.

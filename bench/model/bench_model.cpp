@@ -1,6 +1,8 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstring>
+#include <limits>
 
 #include "DropMotion.h"
 #include "DropTable.h"
@@ -40,9 +42,10 @@ void BM_Pass(benchmark::State &State)
     FillTable(static_cast<int>(State.range(0)));
     for (auto _ : State) {
         TimeStep = ComputeTimeStep(SpeedFactor, DropCount);
+        const Extended Dt = TimeStep;
         bool AnyOutside = false;
         for (std::int32_t I = 1; I <= DropCount; ++I)
-            AnyOutside |= StepDrop(I).Outside;
+            AnyOutside |= AdvanceDrop(Drops[I], Dt).Outside;
         benchmark::DoNotOptimize(AnyOutside);
         SimTime = SimTime + TimeStep;
     }
@@ -62,14 +65,90 @@ void BM_PassVoltageChanging(benchmark::State &State)
     for (auto _ : State) {
         Voltage = 90 + (Step++ & 7);
         TimeStep = ComputeTimeStep(SpeedFactor, DropCount);
+        const Extended Dt = TimeStep;
         bool AnyOutside = false;
         for (std::int32_t I = 1; I <= DropCount; ++I)
-            AnyOutside |= StepDrop(I).Outside;
+            AnyOutside |= AdvanceDrop(Drops[I], Dt).Outside;
         benchmark::DoNotOptimize(AnyOutside);
     }
     State.SetItemsProcessed(State.iterations() * State.range(0));
 }
 BENCHMARK(BM_PassVoltageChanging)->Arg(45);
+
+// The step as it was before the per-drop values became pairs of doubles, kept as the yardstick for the new one: its
+// own table of records with every cache in extended, called out of line once per drop as the run loop called it.
+struct TodayDrop {
+    Extended X, Y, VX, VY, AX, AY;
+    std::int32_t ScreenX, ScreenY, PrevScreenX, PrevScreenY;
+    double Charge, Radius;
+    Extended Mass, Weight, DragPerSpeed, MassDivisor, XSquared, RimDistance, InsideSquared, FieldVoltage,
+        ElectricForce;
+};
+TodayDrop TodayDrops[DropCapacity + 1];
+
+struct TodayResult {
+    Extended SquaredDistance;
+    bool Outside;
+};
+
+void FillTodayTable()
+{
+    for (std::int32_t I = 1; I <= DropCount; ++I) {
+        const TDrop &S = Drops[I];
+        TodayDrop &D = TodayDrops[I];
+        D = {S.X, S.Y, S.VX, S.VY, S.AX, S.AY, S.ScreenX, S.ScreenY, S.PrevScreenX, S.PrevScreenY, S.Charge, S.Radius,
+             {}, {}, {}, {}, {}, {}, {}, {}, {}};
+        const Extended R = D.Radius;
+        D.Mass = (((SphereFactor * R) * R) * R) * OilDensity;
+        D.Weight = (-D.Mass) * GravityAcceleration;
+        D.DragPerSpeed = DragFactor * R;
+        D.MassDivisor = D.Mass + MassGuard;
+        D.XSquared = D.X * D.X;
+        D.RimDistance = FieldRadius - R;
+        D.InsideSquared = D.RimDistance > 0 ? (D.RimDistance * D.RimDistance) * (1.0L - 0x1p-40L) : -1.0L;
+        D.FieldVoltage = std::numeric_limits<Extended>::quiet_NaN();
+    }
+}
+
+__attribute__((noinline)) TodayResult TodayStep(std::int32_t Index)
+{
+    if (Index < 1 || Index > DropCount || Index > DropCapacity)
+        return {0, false};
+    TodayDrop &D = TodayDrops[Index];
+    if (std::memcmp(&Voltage, &D.FieldVoltage, ExtendedBytes) != 0) {
+        D.FieldVoltage = Voltage;
+        D.ElectricForce = (Voltage * static_cast<Extended>(D.Charge)) / PlateDistance;
+    }
+    const Extended Fd = D.DragPerSpeed * D.VY;
+    D.AY = ((D.ElectricForce + D.Weight) + Fd) / D.MassDivisor;
+    D.VY = D.AY * TimeStep + D.VY;
+    D.Y = D.VY * TimeStep + D.Y;
+    D.PrevScreenY = D.ScreenY;
+    D.ScreenY = PixelRow(D.Y);
+    const Extended Squared = D.XSquared + D.Y * D.Y;
+    if (Squared < D.InsideSquared)
+        return {Squared, false};
+    return {Squared, std::sqrt(Squared) > D.RimDistance};
+}
+
+void BM_PassToday(benchmark::State &State)
+{
+    FillTable(static_cast<int>(State.range(0)));
+    FillTodayTable();
+    for (auto _ : State) {
+        TimeStep = ComputeTimeStep(SpeedFactor, DropCount);
+        bool AnyOutside = false;
+        for (std::int32_t I = 1; I <= DropCount; ++I)
+            AnyOutside |= TodayStep(I).Outside;
+        benchmark::DoNotOptimize(AnyOutside);
+        SimTime = SimTime + TimeStep;
+    }
+    State.SetItemsProcessed(State.iterations() * State.range(0));
+    State.counters["per_drop"] = benchmark::Counter(static_cast<double>(State.range(0)),
+                                                    benchmark::Counter::kIsIterationInvariantRate |
+                                                        benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_PassToday)->Arg(5)->Arg(45);
 
 // The step written out plainly, recomputing every per-drop value, as the yardstick for the cached step.
 TStepResult PlainStep(std::int32_t Index)

@@ -1,6 +1,7 @@
 #include "ModelTestSupport.h"
 
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 #include "DropMotion.h"
@@ -94,20 +95,31 @@ TEST_F(DropMotion, CachedStepIsBitIdenticalToTheWrittenOrder)
     RandSeed = 20261215u;
     SprayDrops();
     SprayDrops();
-    AddRestingDrop(24 * Micro, 0, 1.09e-6L, 10);
-    AddRestingDrop(0, 0, 0, 1);  // zero radius: only MassGuard divides
+    // X with bits beyond a double's, so X * X needs the whole pair.
+    AddRestingDrop(24 * Micro + 0x1p-80L, 0, 1.09e-6L, 10);
+    AddRestingDrop(0, 0, 0, 1);        // zero radius: only MassGuard divides, and a -0 lift at -0 V
+    AddRestingDrop(0, 0, 1e-200, 3);   // mass and weight below double's range: the plain step
+    // Creeping outward through the last 3e-17 m before the rim: steps decided without the root, steps in the band
+    // where the root decides, then outside.
+    const double RimR = 5e-7;
+    const Extended RimX = 1.3e-5L + 0x1p-75L;
+    const Extended Rim = FieldRadius - static_cast<Extended>(RimR);
+    AddDrop(RimX, -sqrtl((Rim - 3e-17L) * (Rim - 3e-17L) - RimX * RimX), 0, -1e-3L, 2 * ElementaryCharge, RimR);
+    const int Creeper = DropCount;
     ReferenceDrop Ref[DropCapacity + 1];
     for (int I = 1; I <= DropCount; ++I)
         Ref[I] = ReferenceOf(Drops[I]);
 
-    // Voltage changes between passes, returns to earlier values, and drops are deleted in between.
+    // Voltage changes between passes, returns to earlier values, and drops are deleted in between. Even passes go
+    // through StepDrop, odd ones through the run loop's walk.
     const struct {
         Extended U;
         Extended Dt;
         int Passes;
         int DeleteSlot;
-    } Phases[] = {{95, 1e-7L, 200, 0},     {84, 1e-7L, 100, 3},    {85, 2.4e-7L, 100, 0}, {0, 1e-7L, 150, 1},
-                  {500, 5e-8L, 100, 0},    {85, 1e-7L, 50, 0},     {0, 0, 5, 0}};
+    } Phases[] = {{95, 1e-16L, 400, 0}, {84, 1e-7L, 100, 3},    {85, 2.4e-7L, 100, 0}, {-0.0L, 1e-7L, 50, 0},
+                  {0, 1e-7L, 150, 1},   {500, 5e-8L, 100, 0},   {85, 1e-7L, 50, 0},    {0, 0, 5, 0}};
+    int InsideWithoutRoot = 0, InsideByRoot = 0, OutsideSeen = 0;
     for (const auto &P : Phases) {
         if (P.DeleteSlot != 0) {
             DeleteDrop(P.DeleteSlot);
@@ -117,17 +129,30 @@ TEST_F(DropMotion, CachedStepIsBitIdenticalToTheWrittenOrder)
         Voltage = P.U;
         TimeStep = P.Dt;
         for (int Pass = 0; Pass < P.Passes; ++Pass) {
+            const Extended Dt = TimeStep;
             for (int I = 1; I <= DropCount; ++I) {
-                const TStepResult Got = StepDrop(I);
+                const TStepResult Got = Pass % 2 == 0 ? StepDrop(I) : AdvanceDrop(Drops[I], Dt);
                 ReferenceStep(Ref[I], P.U, P.Dt);
                 const TDrop &D = Drops[I];
-                ASSERT_TRUE(D.AY == Ref[I].AY && D.VY == Ref[I].VY && D.Y == Ref[I].Y &&
-                            D.ScreenY == Ref[I].ScreenY && D.PrevScreenY == Ref[I].PrevScreenY &&
-                            Got.CentreDistance() == Ref[I].CentreDistance && Got.Outside == Ref[I].Outside)
+                ASSERT_TRUE(std::memcmp(&D.AY, &Ref[I].AY, 10) == 0 && std::memcmp(&D.VY, &Ref[I].VY, 10) == 0 &&
+                            std::memcmp(&D.Y, &Ref[I].Y, 10) == 0 && D.ScreenY == Ref[I].ScreenY &&
+                            D.PrevScreenY == Ref[I].PrevScreenY && Got.CentreDistance() == Ref[I].CentreDistance &&
+                            Got.Outside == Ref[I].Outside)
                     << "voltage " << static_cast<double>(P.U) << ", pass " << Pass << ", slot " << I;
+                if (I == Creeper && &P == &Phases[0]) {
+                    if (Got.Outside)
+                        ++OutsideSeen;
+                    else if (Got.SquaredDistance < D.InsideSquared)
+                        ++InsideWithoutRoot;
+                    else
+                        ++InsideByRoot;
+                }
             }
         }
     }
+    EXPECT_GT(InsideWithoutRoot, 0);
+    EXPECT_GT(InsideByRoot, 0);
+    EXPECT_GT(OutsideSeen, 0);
 }
 
 TEST_F(DropMotion, ZeroTimeStepChangesNothing)
