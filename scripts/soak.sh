@@ -65,5 +65,5 @@ else
   fi
 fi
 e2e_close_window
-e2e_expect_clean_exit 10
+e2e_expect_clean_exit
 e2e_finish

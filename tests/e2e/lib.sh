@@ -12,10 +12,14 @@
 #   e2e_expect_light shot.png 24 56 "page corner"          # every channel at least F0 (JPEG white)
 #   e2e_click 930 123                                      # left click at window coordinates
 #   e2e_close_window                 # WM_DELETE_WINDOW, as a window manager's close button sends it
-#   e2e_expect_clean_exit 5          # exit status 0 within 5 s and nothing on stderr
+#   e2e_poll 30 cmd args             # runs cmd until it succeeds, at most 30 s (wall time)
+#   e2e_expect_clean_exit            # exit status 0 (within E2E_PATIENCE s) and nothing on stderr
 #   e2e_finish                       # prints the result; exit status 1 if any check failed
 #
 # Each check prints one line; a failed check marks the test failed but the script goes on.
+#
+# Tests run on shared, busy machines: every wait polls for its condition, for at most E2E_PATIENCE seconds
+# (60 unless set), and never sleeps a fixed time hoping the program has got there.
 
 set -uo pipefail
 
@@ -23,6 +27,7 @@ E2E_TMP=$(mktemp -d)
 E2E_FAILURES=0
 E2E_XVFB_PID=""
 E2E_PID=""
+E2E_PATIENCE=${E2E_PATIENCE:-60}
 
 e2e_cleanup() {
   if [ -n "$E2E_PID" ] && kill -0 "$E2E_PID" 2>/dev/null; then kill "$E2E_PID" 2>/dev/null; fi
@@ -40,16 +45,28 @@ e2e_pass() {
   echo "ok:   $*"
 }
 
+# e2e_poll SECONDS COMMAND [ARG...]: runs COMMAND every tenth of a second until it succeeds or SECONDS of wall time
+# have passed; the status is that of the last run.
+e2e_poll() {
+  local end=$((SECONDS + $1))
+  shift
+  while :; do
+    "$@" && return 0
+    [ "$SECONDS" -ge "$end" ] && return 1
+    sleep 0.1
+  done
+}
+
 # Starts Xvfb on the first free display (-displayfd), so tests running in parallel never share one.
 e2e_start_x() {
-  Xvfb -displayfd 5 -screen 0 1280x1024x24 -nolisten tcp 5>"$E2E_TMP/display" 2>"$E2E_TMP/xvfb.log" &
+  e2e_start_xvfb 1280x1024x24
+}
+
+# e2e_start_xvfb WxHxD: the private Xvfb of e2e_start_x, with a screen of the given size.
+e2e_start_xvfb() {
+  Xvfb -displayfd 5 -screen 0 "$1" -nolisten tcp 5>"$E2E_TMP/display" 2>"$E2E_TMP/xvfb.log" &
   E2E_XVFB_PID=$!
-  local i
-  for i in $(seq 100); do
-    [ -s "$E2E_TMP/display" ] && break
-    sleep 0.05
-  done
-  if ! [ -s "$E2E_TMP/display" ]; then
+  if ! e2e_poll "$E2E_PATIENCE" test -s "$E2E_TMP/display"; then
     echo "Xvfb did not start"; cat "$E2E_TMP/xvfb.log"; exit 1
   fi
   export DISPLAY=":$(head -n1 "$E2E_TMP/display")"
@@ -64,9 +81,9 @@ e2e_start_app() {
   E2E_PID=$!
 }
 
-# Waits (at most 10 s) for the program's visible top-level window; sets E2E_WID, E2E_X, E2E_Y.
+# Waits for the program's visible top-level window; sets E2E_WID, E2E_X, E2E_Y.
 e2e_wait_window() {
-  E2E_WID=$(timeout 10 xdotool search --sync --onlyvisible --pid "$E2E_PID" 2>/dev/null | head -n1)
+  E2E_WID=$(timeout "$E2E_PATIENCE" xdotool search --sync --onlyvisible --pid "$E2E_PID" 2>/dev/null | head -n1)
   if [ -z "$E2E_WID" ]; then
     echo "no window appeared"; cat "$E2E_TMP/stderr"; exit 1
   fi
@@ -81,15 +98,15 @@ e2e_shot() {
   import -window root "$E2E_TMP/$1"
 }
 
-# Takes screenshot $1 until window pixel ($3, $4) is $2 (hex RGB), at most 10 s.
+# Takes screenshot $1 until window pixel ($3, $4) is $2 (hex RGB).
 e2e_wait_pixel() {
-  local i
-  for i in $(seq 100); do
-    e2e_shot "$1"
-    [ "$(e2e_pixel "$1" "$3" "$4")" = "$2" ] && return 0
-    sleep 0.1
-  done
-  return 1
+  e2e_poll "$E2E_PATIENCE" e2e_shot_shows "$@"
+}
+
+# e2e_shot_shows SHOT HEX X Y: takes screenshot SHOT; succeeds when window pixel (X, Y) is HEX.
+e2e_shot_shows() {
+  e2e_shot "$1"
+  [ "$(e2e_pixel "$1" "$3" "$4")" = "$2" ]
 }
 
 # Takes screenshot $1 until the field of view's centre has been painted.
@@ -131,15 +148,12 @@ e2e_close_window() {
   "${OEL_WM_CLOSE:?OEL_WM_CLOSE names the close helper}" "$E2E_WID"
 }
 
-# Waits at most $1 seconds for the program to end; expects status 0 and an empty stderr.
+# Waits for the program to end (at most E2E_PATIENCE s; how quickly it ends is a benchmark's business); expects
+# status 0 and an empty stderr.
 e2e_expect_clean_exit() {
-  local i status
-  for i in $(seq $(($1 * 20))); do
-    kill -0 "$E2E_PID" 2>/dev/null || break
-    sleep 0.05
-  done
-  if kill -0 "$E2E_PID" 2>/dev/null; then
-    e2e_fail "program still running after $1 s"
+  local status
+  if e2e_poll "$E2E_PATIENCE" e2e_ended; then :; else
+    e2e_fail "program still running after $E2E_PATIENCE s"
     return
   fi
   wait "$E2E_PID"
@@ -152,6 +166,8 @@ e2e_expect_clean_exit() {
     e2e_pass "stderr empty"
   fi
 }
+
+e2e_ended() { ! kill -0 "$E2E_PID" 2>/dev/null; }
 
 e2e_finish() {
   if [ "$E2E_FAILURES" -gt 0 ]; then

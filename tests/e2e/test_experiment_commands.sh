@@ -15,13 +15,12 @@ xdotool key End
 
 click_at "$SPRAY_AT"
 dark=0
-for i in $(seq 50); do
-  field_shot sprayed.png
-  dark=$(field_dark_count sprayed.png)
-  [ "$dark" -gt 0 ] && break
-  sleep 0.1
-done
-if [ "$dark" -gt 0 ]; then e2e_pass "drops appear in the field ($dark dark pixels)"; else e2e_fail "no drop within 5 s"; fi
+sprayed() { field_shot sprayed.png; dark=$(field_dark_count sprayed.png); [ "$dark" -gt 0 ]; }
+if e2e_poll "$E2E_PATIENCE" sprayed; then
+  e2e_pass "drops appear in the field ($dark dark pixels)"
+else
+  e2e_fail "no drop within $E2E_PATIENCE s"
+fi
 # A drop is shaded: its rings have several grey levels, all darker than the field around it.
 levels=$(convert "$E2E_TMP/sprayed.png" \( -size 440x440 xc:white -fill black -draw "circle 220,220 220,12" \) \
   -compose lighten -composite -colorspace gray -depth 8 -unique-colors txt:- |
@@ -42,13 +41,12 @@ e2e_expect_pixel started.png 29 29 "$(e2e_pixel start.png 29 29)" "above the upp
 
 click_at "$CLEAR_AT"
 diff=-1
-for i in $(seq 30); do
+cleared() {
   field_shot cleared.png
   diff=$(compare -metric AE "$E2E_TMP/start_field.png" "$E2E_TMP/cleared.png" null: 2>&1)
-  [ "$diff" = "0" ] && break
-  sleep 0.1
-done
-if [ "$diff" = "0" ]; then e2e_pass "field after Löschen equals the field at start"; else e2e_fail "field after Löschen differs from the start in $diff pixels"; fi
+  [ "$diff" = "0" ]
+}
+if e2e_poll "$E2E_PATIENCE" cleared; then e2e_pass "field after Löschen equals the field at start"; else e2e_fail "field after Löschen differs from the start in $diff pixels"; fi
 # Nothing moves any more: a second look a little later shows the same empty field.
 sleep 0.5
 field_shot later.png
@@ -56,5 +54,5 @@ diff=$(compare -metric AE "$E2E_TMP/start_field.png" "$E2E_TMP/later.png" null: 
 if [ "$diff" = "0" ]; then e2e_pass "field stays empty"; else e2e_fail "field changed after Löschen in $diff pixels"; fi
 
 click_at "$END_AT"
-e2e_expect_clean_exit 5
+e2e_expect_clean_exit
 e2e_finish

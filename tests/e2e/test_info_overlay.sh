@@ -37,5 +37,5 @@ e2e_expect_pixel closed.png 29 30 FE4949 "top plate again"
 e2e_expect_pixel closed.png 929 382 808080 "dial again"
 
 e2e_close_window
-e2e_expect_clean_exit 5
+e2e_expect_clean_exit
 e2e_finish

@@ -21,5 +21,5 @@ e2e_expect_pixel start.png 860 300 414141 "stopwatch panel"
 e2e_expect_pixel start.png 929 382 808080 "dial, grey disc"
 
 e2e_close_window
-e2e_expect_clean_exit 5
+e2e_expect_clean_exit
 e2e_finish

@@ -9,15 +9,8 @@ source "$3"
 # E2E_KEEP=<folder> keeps the screenshots for a look.
 trap 'if [ -n "${E2E_KEEP:-}" ]; then mkdir -p "$E2E_KEEP" && cp "$E2E_TMP"/*.png "$E2E_KEEP"/; fi; e2e_cleanup' EXIT
 
-# As e2e_start_x, on a screen large enough for the doubled layout.
-Xvfb -displayfd 5 -screen 0 2560x1600x24 -nolisten tcp 5>"$E2E_TMP/display" 2>"$E2E_TMP/xvfb.log" &
-E2E_XVFB_PID=$!
-for i in $(seq 100); do [ -s "$E2E_TMP/display" ] && break; sleep 0.05; done
-[ -s "$E2E_TMP/display" ] || { echo "Xvfb did not start"; cat "$E2E_TMP/xvfb.log"; exit 1; }
-export DISPLAY=":$(head -n1 "$E2E_TMP/display")"
-export QT_QPA_PLATFORM=xcb
-export XDG_RUNTIME_DIR="$E2E_TMP/runtime"
-mkdir -m 0700 "$XDG_RUNTIME_DIR"
+# A screen large enough for the doubled layout.
+e2e_start_xvfb 2560x1600x24
 export QT_SCALE_FACTOR=2
 
 e2e_start_app "$program"
@@ -51,11 +44,9 @@ blur_count() {
   compare -metric AE "$E2E_TMP/region.png" "$E2E_TMP/blocks.png" null: 2>&1
 }
 
-for i in $(seq 100); do
-  e2e_shot start.png
-  [ "$(px2 start.png 275 327)" = F0F0F0 ] && break
-  sleep 0.1
-done
+# shot_px2 SHOT X Y HEX: takes screenshot SHOT; succeeds when doubled layout pixel (X, Y) is HEX.
+shot_px2() { e2e_shot "$1"; [ "$(px2 "$1" "$2" "$3")" = "$4" ]; }
+e2e_poll "$E2E_PATIENCE" shot_px2 start.png 275 327 F0F0F0
 expect2 start.png 275 327 0 0 F0F0F0 "field centre"
 expect2 start.png 275 327 1 1 F0F0F0 "field centre"
 
@@ -87,11 +78,7 @@ fi
 
 # Scale lines, then drops: the field stays a grid of sharp 2x2 blocks while it changes.
 e2e_click $((2 * 875)) $((2 * 264))
-for i in $(seq 50); do
-  e2e_shot lines.png
-  [ "$(px2 lines.png 95 327)" = 000000 ] && break
-  sleep 0.1
-done
+e2e_poll "$E2E_PATIENCE" shot_px2 lines.png 95 327 000000
 # Row 220 of the field runs from column 40 to 399: window row 327, columns 95..454.
 expect2 lines.png 95 327 0 0 000000 "scale line, first pixel"
 expect2 lines.png 454 327 1 1 000000 "scale line, last pixel"
@@ -100,11 +87,15 @@ expect2 lines.png 455 327 0 0 F0F0F0 "right of the scale line"
 expect2 lines.png 95 326 0 1 F0F0F0 "above the scale line"
 
 e2e_click $((2 * 929)) $((2 * 44))
-sleep 1
-e2e_shot drops.png
 convert "$E2E_TMP/lines.png" -crop "$(geometry2 55 107 440 440)" +repage "$E2E_TMP/field_lines.png"
-convert "$E2E_TMP/drops.png" -crop "$(geometry2 55 107 440 440)" +repage "$E2E_TMP/field_drops.png"
-changed=$(compare -metric AE "$E2E_TMP/field_lines.png" "$E2E_TMP/field_drops.png" null: 2>&1)
+# drops_shown: takes a screenshot; succeeds once the field differs from the one before the spray.
+drops_shown() {
+  e2e_shot drops.png
+  convert "$E2E_TMP/drops.png" -crop "$(geometry2 55 107 440 440)" +repage "$E2E_TMP/field_drops.png"
+  changed=$(compare -metric AE "$E2E_TMP/field_lines.png" "$E2E_TMP/field_drops.png" null: 2>&1)
+  [ "${changed:-0}" -gt 0 ]
+}
+e2e_poll "$E2E_PATIENCE" drops_shown
 if [ "${changed:-0}" -gt 0 ]; then e2e_pass "drops drawn ($changed screen pixels changed)"; else e2e_fail "no drop to be seen after the spray"; fi
 blurred=$(blur_count drops.png 55 107 440 440)
 if [ "$blurred" = 0 ]; then e2e_pass "field of view with drops and lines: every pixel a sharp 2x2 block"; else e2e_fail "$blurred field pixels are not sharp 2x2 blocks"; fi
@@ -112,5 +103,5 @@ blurred=$(blur_count drops.png 8 8 630 640)
 if [ "$blurred" = 0 ]; then e2e_pass "apparatus picture: every pixel a sharp 2x2 block"; else e2e_fail "$blurred picture pixels are not sharp 2x2 blocks"; fi
 
 e2e_click $((2 * 929)) $((2 * 163))
-e2e_expect_clean_exit 5
+e2e_expect_clean_exit
 e2e_finish

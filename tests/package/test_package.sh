@@ -72,7 +72,7 @@ e2e_wait_window
 if e2e_wait_painted start.png; then e2e_pass "the installed program's window shows the field of view"; else e2e_fail "window never painted"; fi
 e2e_expect_pixel start.png 29 30 FE4949 "top plate"
 e2e_close_window
-e2e_expect_clean_exit 5
+e2e_expect_clean_exit
 
 if [ -n "$installed_by_us" ]; then
   remove_installed

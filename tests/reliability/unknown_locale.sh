@@ -8,5 +8,5 @@ e2e_wait_window
 if e2e_wait_painted start.png; then e2e_pass "window painted"; else e2e_fail "field of view never painted"; fi
 e2e_expect_pixel start.png 29 30 FE4949 "top plate"
 e2e_close_window
-e2e_expect_clean_exit 5
+e2e_expect_clean_exit
 e2e_finish
