@@ -10,6 +10,7 @@ int main(int argc, char* argv[])
 {
     InitDecimalSeparator();
     QApplication Application(argc, argv);
+    LoadPlatformTranslations();
     QApplication::setApplicationName(QStringLiteral("oeltropfen"));
     // Equal to the window title, so the window system adds nothing to the title.
     QApplication::setApplicationDisplayName(ApplicationTitle);

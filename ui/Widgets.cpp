@@ -3,6 +3,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLibraryInfo>
 #include <QMessageBox>
 #include <QPaintEvent>
 #include <QPainter>
@@ -10,7 +11,10 @@
 #include <QScreen>
 #include <QStyle>
 #include <QStyleFactory>
+#include <QStyleOptionSlider>
 #include <QToolButton>
+#include <QTranslator>
+#include <QWheelEvent>
 #include <algorithm>
 #include <exception>
 
@@ -61,6 +65,44 @@ QFont LayoutFont(int PixelHeight, bool Bold)
     Font.setPixelSize(PixelHeight);
     Font.setBold(Bold);
     return Font;
+}
+
+void LoadPlatformTranslations()
+{
+    // Lives as long as the application; installed before any widget exists, so every Qt text comes out German.
+    static QTranslator Translator;
+    if (Translator.load(QStringLiteral("qtbase_de"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        QCoreApplication::installTranslator(&Translator);
+    }
+}
+
+QFont FittingFont(const QFont& Font, const QString& Text, int Width)
+{
+    // A line edit scrolls as soon as the rounded advance of its text exceeds the room it has for it.
+    const auto Fits = [&Text, Width](const QFont& Candidate) {
+        return qRound(QFontMetricsF(Candidate).horizontalAdvance(Text)) <= Width;
+    };
+    if (Text.isEmpty() || Fits(Font)) {
+        return Font;
+    }
+    // Narrower first: the digits keep their height, which reads better than a smaller size.
+    constexpr int NarrowestStretch = 75;
+    QFont Candidate = Font;
+    for (int Stretch = 95; Stretch >= NarrowestStretch; Stretch -= 5) {
+        Candidate.setStretch(Stretch);
+        if (Fits(Candidate)) {
+            return Candidate;
+        }
+    }
+    constexpr int SmallestPixelSize = 6;
+    for (int Size = Font.pixelSize() - 1; Size > SmallestPixelSize; --Size) {
+        Candidate.setPixelSize(Size);
+        if (Fits(Candidate)) {
+            return Candidate;
+        }
+    }
+    Candidate.setPixelSize(SmallestPixelSize);
+    return Candidate;
 }
 
 namespace {
@@ -141,15 +183,39 @@ void TButton::Click()
     }
 }
 
+namespace {
+
+// QLineEdit keeps this many pixels free on either side of its text, inside the text margins.
+constexpr int LineEditInnerMargin = 2;
+
+}  // namespace
+
 TEdit::TEdit(QWidget* Parent, QRect Bounds, const QFont& Font, TColor TextColour, bool Border)
-    : QLineEdit(Parent), FBorder(Border)
+    : QLineEdit(Parent), FBorder(Border), FBaseFont(Font)
 {
     setGeometry(Bounds);
     setFont(Font);
     setFrame(false);
     SetTextColour(this, QPalette::Text, TextColour);
     if (Border) {
-        setTextMargins(1, 1, 1, 1);
+        // Only above and below: left and right, the inner margin already keeps the text off the border line.
+        setTextMargins(0, 1, 0, 1);
+    }
+    connect(this, &QLineEdit::textChanged, this, [this] { FitText(); });
+}
+
+int TEdit::TextWidth() const
+{
+    const QMargins Margins = textMargins();
+    // One more pixel for the cursor, which the line edit reserves behind the text.
+    return contentsRect().width() - Margins.left() - Margins.right() - 2 * LineEditInnerMargin - 1;
+}
+
+void TEdit::FitText()
+{
+    const QFont Wanted = FittingFont(FBaseFont, text(), TextWidth());
+    if (Wanted.pixelSize() != font().pixelSize() || Wanted.stretch() != font().stretch()) {
+        setFont(Wanted);
     }
 }
 
@@ -250,6 +316,48 @@ TUpDown::TUpDown(QWidget* Parent, QRect Bounds)
     connect(FUp, &QToolButton::clicked, this, [this] { Step(1); });
     connect(FDown, &QToolButton::clicked, this, [this] { Step(-1); });
     setGeometry(Bounds);
+}
+
+void TTrackBar::wheelEvent(QWheelEvent* Event)
+{
+    if (orientation() != Qt::Vertical) {
+        QSlider::wheelEvent(Event);
+        return;
+    }
+    // Whole notches only (120 eighths of a degree each); a notch up lowers the position, so the thumb rises.
+    constexpr int Notch = 120;
+    FWheelRemainder += Event->angleDelta().y();
+    const int Notches = FWheelRemainder / Notch;
+    FWheelRemainder -= Notches * Notch;
+    if (Notches != 0) {
+        MoveBy(-Notches * singleStep());
+    }
+    Event->accept();
+}
+
+void TTrackBar::paintEvent(QPaintEvent* Event)
+{
+    if (orientation() != Qt::Vertical) {
+        QSlider::paintEvent(Event);
+        return;
+    }
+    // The style colours the groove between the slider's minimum and the thumb. Drawn as a slider of the mirrored
+    // scale turned over, the thumb stays where it is and the colour runs from the bottom end up to it.
+    QStyleOptionSlider Option;
+    initStyleOption(&Option);
+    Option.subControls = QStyle::SC_SliderGroove | QStyle::SC_SliderHandle;
+    if (tickPosition() != QSlider::NoTicks) {
+        Option.subControls |= QStyle::SC_SliderTickmarks;
+    }
+    if (isSliderDown()) {
+        Option.activeSubControls = QStyle::SC_SliderHandle;
+        Option.state |= QStyle::State_Sunken;
+    }
+    Option.upsideDown = !Option.upsideDown;
+    Option.sliderPosition = Option.maximum + Option.minimum - Option.sliderPosition;
+    Option.sliderValue = Option.maximum + Option.minimum - Option.sliderValue;
+    QPainter Painter(this);
+    style()->drawComplexControl(QStyle::CC_Slider, &Option, &Painter, this);
 }
 
 void TUpDown::resizeEvent(QResizeEvent*)
@@ -400,9 +508,36 @@ void TPageImage::paintEvent(QPaintEvent*)
 }
 
 TGroupBox::TGroupBox(QWidget* Parent, QRect Bounds, const QString& Caption, const QFont& Font, TColor CaptionColour)
-    : QGroupBox(Caption, Parent)
+    : QGroupBox(Caption, Parent), FCaptionColour(CaptionColour)
 {
     setGeometry(Bounds);
     setFont(Font);
     SetTextColour(this, QPalette::WindowText, CaptionColour);
+}
+
+void TGroupBox::paintEvent(QPaintEvent*)
+{
+    QPainter Painter(this);
+    const auto* Panel = dynamic_cast<const TPanel*>(parentWidget());
+    const QColor Inside = Panel ? ToQColor(Panel->Colour()) : palette().color(QPalette::Window);
+    Painter.fillRect(rect(), Inside);
+
+    // The frame's top line runs through the middle of the caption.
+    const QFontMetrics Metrics(font());
+    const int Top = Metrics.height() / 2;
+    const QRect Frame(0, Top, width() - 1, height() - Top - 1);
+    Painter.setPen(ToQColor(BevelShadow));
+    Painter.drawRect(Frame.adjusted(0, 0, -1, -1));
+    Painter.setPen(ToQColor(BevelHighlight));
+    Painter.drawRect(Frame.adjusted(1, 1, 0, 0));
+
+    constexpr int CaptionLeft = 8;
+    constexpr int CaptionPadding = 2;
+    const QString Caption = title();
+    const QRect CaptionBox(CaptionLeft, 0, Metrics.horizontalAdvance(Caption) + 2 * CaptionPadding,
+                           Metrics.height());
+    Painter.fillRect(CaptionBox, Inside);
+    Painter.setFont(font());
+    Painter.setPen(ToQColor(FCaptionColour));
+    Painter.drawText(CaptionBox.left() + CaptionPadding, Metrics.ascent(), Caption);
 }

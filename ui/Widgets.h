@@ -42,6 +42,14 @@ void SetUpApplicationLook();
 // The layout's sans-serif at a character height in pixels.
 QFont LayoutFont(int PixelHeight, bool Bold = false);
 
+// Qt's own texts (context menus, the error box's button) in German, whatever the locale; English if Qt's German
+// translations are not installed.
+void LoadPlatformTranslations();
+
+// Font in which Text fits into Width pixels: Font itself where it fits, else the same family narrower, and only
+// then smaller as well.
+QFont FittingFont(const QFont& Font, const QString& Text, int Width);
+
 class TPanel : public QWidget, public IControl {
 public:
     TPanel(QWidget* Parent, QRect Bounds, TColor Colour, bool Raised);
@@ -91,6 +99,8 @@ public:
     THandler OnClick;
 };
 
+// An edit box whose text is always shown in full: a text too wide for the box at the layout's font is drawn in a
+// narrower (if need be smaller) rendering of it instead of scrolling out of sight.
 class TEdit : public QLineEdit, public IEdit {
 public:
     TEdit(QWidget* Parent, QRect Bounds, const QFont& Font, TColor TextColour, bool Border);
@@ -99,12 +109,17 @@ public:
     std::string Text() const override { return text().toStdString(); }
     void SetText(const std::string& Value) override { setText(QString::fromStdString(Value)); }
     bool Border() const { return FBorder; }
+    const QFont& BaseFont() const { return FBaseFont; }
+    // Pixels available to the text between the box's inner margins.
+    int TextWidth() const;
 
 protected:
     void paintEvent(QPaintEvent* Event) override;
 
 private:
+    void FitText();
     bool FBorder;
+    QFont FBaseFont;
 };
 
 class TTrackBar : public QSlider, public ITrackBar {
@@ -119,10 +134,15 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* Event) override;
+    // Vertical: a notch up moves the thumb up by one line step, a notch down moves it down.
+    void wheelEvent(QWheelEvent* Event) override;
+    // Vertical: the groove is coloured from the bottom end up to the thumb, the part that stands for the voltage.
+    void paintEvent(QPaintEvent* Event) override;
 
 private:
     void MoveBy(int Delta);
     bool Programmatic = false;
+    int FWheelRemainder = 0;
 };
 
 // Two stacked arrow buttons over a position 0..500; the upper arrow counts up.
@@ -225,8 +245,16 @@ private:
     TJPEGImage FJpeg;
 };
 
-// A framed group with a caption in its own colour; it shows its parent's background.
+// A group with the desktop's etched frame (a dark line with a light one inside it) and its caption on the frame's
+// top line in its own colour; inside, it shows its parent panel's colour.
 class TGroupBox : public QGroupBox {
 public:
     TGroupBox(QWidget* Parent, QRect Bounds, const QString& Caption, const QFont& Font, TColor CaptionColour);
+    TColor CaptionColour() const { return FCaptionColour; }
+
+protected:
+    void paintEvent(QPaintEvent* Event) override;
+
+private:
+    TColor FCaptionColour;
 };

@@ -1,6 +1,10 @@
 // The thin widget layer on its own: sliders, arrows, gauge, buttons, radio buttons, the error guard.
 
 #include <QApplication>
+#include <QWheelEvent>
+#include <algorithm>
+#include <cstdlib>
+#include <utility>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStyle>
@@ -146,6 +150,86 @@ TEST(TrackBar, ThumbOfTheSpeedSliderIsAtTheLeftAtMin)
     Bar.SetPosition(60);
     EXPECT_LT(AtMin.left(), Bar.Thumb().left());
     EXPECT_EQ(Bar.tickPosition(), QSlider::NoTicks);
+}
+
+TEST(TrackBar, WheelOverTheVoltageSliderMovesTheThumbTheWayTheWheelTurnsOneLineStepANotch)
+{
+    Host H;
+    TTrackBar Bar(&H.Window, {1, 8, 41, 513}, Qt::Vertical, 0, 500, 10, 405);
+    int Runs = 0;
+    Bar.OnChange = [&Runs] { ++Runs; };
+    const QPointF At(20, 250);
+    const auto Turn = [&](int Delta) {
+        QWheelEvent Wheel(At, Bar.mapToGlobal(At), QPoint(), QPoint(0, Delta), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(&Bar, &Wheel);
+    };
+    Turn(120);  // up: the thumb rises, one line step
+    EXPECT_EQ(Bar.Position(), 404);
+    Turn(-120);
+    Turn(-120);
+    EXPECT_EQ(Bar.Position(), 406);
+    // A fine wheel's half notches add up to one step.
+    Turn(60);
+    EXPECT_EQ(Bar.Position(), 406);
+    Turn(60);
+    EXPECT_EQ(Bar.Position(), 405);
+    EXPECT_EQ(Runs, 4);
+}
+
+// Rows of the groove's coloured part (the palette's highlight) in the middle column of the groove.
+std::vector<int> FilledRows(TTrackBar& Bar)
+{
+    QStyleOptionSlider Option;
+    Option.initFrom(&Bar);
+    const QImage Picture = Bar.grab().toImage();
+    const QColor Fill = Bar.palette().color(QPalette::Highlight);
+    std::vector<int> Rows;
+    // The groove runs down the slider's middle, right of the tick marks.
+    for (int Column = 0; Column < Picture.width(); ++Column) {
+        std::vector<int> Found;
+        for (int Row = 0; Row < Picture.height(); ++Row) {
+            const QColor Colour = Picture.pixelColor(Column, Row);
+            if (std::abs(Colour.hue() - Fill.hue()) < 12 && Colour.saturation() > 80) {
+                Found.push_back(Row);
+            }
+        }
+        if (Found.size() > Rows.size()) {
+            Rows = Found;
+        }
+    }
+    return Rows;
+}
+
+TEST(TrackBar, GrooveOfTheVoltageSliderIsColouredFromTheBottomUpToTheThumb)
+{
+    Host H;
+    TTrackBar Bar(&H.Window, {1, 8, 41, 513}, Qt::Vertical, 0, 500, 10, 405);
+    const auto Thumb = [&Bar] {
+        QStyleOptionSlider Option;
+        Option.initFrom(&Bar);
+        Option.orientation = Qt::Vertical;
+        Option.minimum = Bar.minimum();
+        Option.maximum = Bar.maximum();
+        Option.sliderPosition = Bar.value();
+        Option.upsideDown = !Bar.invertedAppearance();
+        Option.tickPosition = Bar.tickPosition();
+        return Bar.style()->subControlRect(QStyle::CC_Slider, &Option, QStyle::SC_SliderHandle, &Bar);
+    };
+    // 95 V: coloured below the thumb only, down to the groove's bottom end.
+    std::vector<int> Rows = FilledRows(Bar);
+    ASSERT_FALSE(Rows.empty());
+    const QRect At95 = Thumb();
+    EXPECT_GE(Rows.front(), At95.top()) << "coloured above the thumb";
+    EXPECT_GT(Rows.back(), Bar.height() - 20) << "not coloured down to the bottom end";
+    // 500 V: coloured over nearly the whole groove.
+    Bar.SetPosition(0);
+    Rows = FilledRows(Bar);
+    ASSERT_FALSE(Rows.empty());
+    EXPECT_GT(static_cast<int>(Rows.size()), Bar.height() - 60);
+    // 0 V: nothing coloured.
+    Bar.SetPosition(500);
+    EXPECT_TRUE(FilledRows(Bar).empty());
 }
 
 struct UpDownCase {
@@ -453,3 +537,116 @@ TEST(PaintBox, PresentsArePaintedAtTheDisplaysPaceAndTheLastOneAlwaysShows)
 }
 
 }  // namespace
+
+namespace {
+
+// Columns of an edit box's picture that hold ink of the text (darker than mid grey), inside the border.
+std::pair<int, int> InkColumns(TEdit& Edit)
+{
+    const QImage Picture = Edit.grab().toImage();
+    int First = -1;
+    int Last = -1;
+    for (int Column = 1; Column < Picture.width() - 1; ++Column) {
+        for (int Row = 2; Row < Picture.height() - 2; ++Row) {
+            if (qGray(Picture.pixel(Column, Row)) < 128) {
+                if (First < 0) {
+                    First = Column;
+                }
+                Last = Column;
+                break;
+            }
+        }
+    }
+    return {First, Last};
+}
+
+// Whether Shown is the layout's font itself: same size, not narrowed.
+bool IsBaseFont(const QFont& Shown, const QFont& Base)
+{
+    const auto Stretch = [](const QFont& Font) { return Font.stretch() == 0 ? 100 : Font.stretch(); };
+    return Shown.pixelSize() == Base.pixelSize() && Stretch(Shown) == Stretch(Base);
+}
+
+}  // namespace
+
+TEST(Edit, EveryStopwatchReadingShowsInFullLeftAlignedInsideTheBox)
+{
+    Host H;
+    // The stopwatch's box, then the floating voltage's and the voltage display's.
+    struct Box {
+        QRect Bounds;
+        int PixelSize;
+        bool Border;
+        std::vector<QString> Texts;
+    } Boxes[] = {
+        {{56, 83, 41, 22}, 13, true,
+         {"0,00s", "2.35s", "9,99s", "12,35s", "12.35s", "99,99s", "123,45s", "999,99s", "9999,99s", "9999.99s"}},
+        {{56, 34, 49, 22}, 13, true, {"0 V", "95 V", "500 V"}},
+        {{646, 299, 49, 22}, 16, false, {"0", "95", "500"}},
+    };
+    for (const Box& B : Boxes) {
+        TEdit Edit(&H.Window, B.Bounds, LayoutFont(B.PixelSize, true), RGB(0, 0, 0), B.Border);
+        Edit.show();
+        int PreviousWidth = 0;
+        for (const QString& Text : B.Texts) {
+            Edit.setText(Text);
+            const QFont Shown = Edit.font();
+            EXPECT_TRUE(Shown.bold()) << Text.toStdString();
+            const int Advance = QFontMetrics(Shown).horizontalAdvance(Text);
+            const auto [First, Last] = InkColumns(Edit);
+            // Left-aligned and not scrolled: the ink starts just inside the left margin, spans the whole text and
+            // ends before the right border.
+            EXPECT_GE(First, 2) << Text.toStdString();
+            EXPECT_LE(First, 4) << Text.toStdString();
+            EXPECT_LE(Last, Edit.width() - 3) << Text.toStdString();
+            EXPECT_GE(Last - First + 1, Advance - 3) << Text.toStdString();
+            // Where the text fits, it keeps the layout's font.
+            if (QFontMetrics(Edit.BaseFont()).horizontalAdvance(Text) <= Edit.TextWidth() - 2) {
+                EXPECT_TRUE(IsBaseFont(Shown, Edit.BaseFont())) << Text.toStdString();
+            }
+            // Never taller than the layout's font, and the longer reading never gets the wider font.
+            EXPECT_LE(Shown.pixelSize(), B.PixelSize) << Text.toStdString();
+            if (Text.size() > 1 && PreviousWidth > 0 && Text.size() >= B.Texts.front().size()) {
+                EXPECT_LE(Advance, std::max(PreviousWidth, Edit.TextWidth())) << Text.toStdString();
+            }
+            PreviousWidth = Advance;
+        }
+        // Back to a short text: the layout's font again.
+        Edit.setText(B.Texts.front());
+        EXPECT_TRUE(IsBaseFont(Edit.font(), Edit.BaseFont()));
+    }
+}
+
+TEST(GroupBox, EtchedFrameCaptionOnTheTopLineInsideInThePanelsColour)
+{
+    Host H;
+    TPanel Panel(&H.Window, {0, 0, 260, 300}, RGB(85, 85, 85), true);
+    Panel.show();
+    TGroupBox Box(&Panel, {20, 20, 201, 249}, QStringLiteral("Infobox"), LayoutFont(13, true), RGB(255, 255, 0));
+    Box.show();
+    const QImage Picture = Box.grab().toImage();
+    const auto At = [&Picture](int X, int Y) { return Picture.pixel(X, Y) & 0xFFFFFF; };
+    const int Top = QFontMetrics(Box.font()).height() / 2;
+    // Etched: a dark line with a light one inside it, left, top and right of the caption; light outermost at the
+    // right and the bottom.
+    EXPECT_EQ(At(0, 100), 0xA0A0A0u);
+    EXPECT_EQ(At(1, 100), 0xFFFFFFu);
+    EXPECT_EQ(At(100, Box.height() - 1), 0xFFFFFFu);
+    EXPECT_EQ(At(100, Box.height() - 2), 0xA0A0A0u);
+    EXPECT_EQ(At(Box.width() - 1, 100), 0xFFFFFFu);
+    EXPECT_EQ(At(Box.width() - 2, 100), 0xA0A0A0u);
+    EXPECT_EQ(At(Box.width() - 20, Top), 0xA0A0A0u);
+    EXPECT_EQ(At(Box.width() - 20, Top + 1), 0xFFFFFFu);
+    // Inside: the panel's grey.
+    EXPECT_EQ(At(100, 120), 0x555555u);
+    EXPECT_EQ(At(5, Top + 10), 0x555555u);
+    // The caption interrupts the top line and is yellow.
+    int Yellow = 0;
+    for (int X = 8; X < 70; ++X) {
+        for (int Y = 0; Y < 2 * Top; ++Y) {
+            Yellow += At(X, Y) == 0xFFFF00u;
+        }
+    }
+    EXPECT_GT(Yellow, 20);
+    EXPECT_EQ(At(9, Top), 0x555555u);
+}
