@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Debian's package checker on a freshly built package: any error (E:) or warning (W:) fails. Info lines (I:) are
+# printed for reading. Skipped (status 77) only where lintian is not installed.
+# Usage: test_lintian.sh BUILD_DIR
+set -uo pipefail
+build=$1
+if ! command -v lintian >/dev/null; then
+  echo "SKIP: lintian is not installed (scripts/install-deps.sh test installs it)"
+  exit 77
+fi
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+if ! cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work" >"$work/cpack.log" 2>&1; then
+  cat "$work/cpack.log"; echo "FAIL: cpack"; exit 1
+fi
+deb=$(ls "$work"/oeltropfen_*.deb)
+echo "package: $(basename "$deb")"
+# lintian warns on stderr that it runs as root; only its report on stdout counts.
+lintian --fail-on error,warning --display-info "$deb" >"$work/report" 2>"$work/stderr"
+status=$?
+cat "$work/report"
+grep -v 'running with root privileges' "$work/stderr"
+echo "overrides shipped in the package:"
+dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/share/lintian/overrides/oeltropfen | grep -v '^#' | grep .
+if grep -q '^[EW]: ' "$work/report" || [ "$status" -ne 0 ]; then
+  echo "FAIL: lintian reports errors or warnings (exit status $status)"
+  exit 1
+fi
+echo "ok:   no error and no warning from $(lintian --version)"
