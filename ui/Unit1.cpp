@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QIcon>
 #include <QTimer>
+#include <xcb/xcb.h>
 
 #include "Accessibility.h"
 #include "DropTable.h"
@@ -178,14 +179,10 @@ void TForm1::FormActivate()
 
 QRect TForm1::RestoredGeometry() const
 {
-    const QRect Client = geometry();
-    const QRect Frame = frameGeometry();
-    const int Left = Client.left() - Frame.left();
-    const int Top = Client.top() - Frame.top();
-    const int Right = Frame.right() - Client.right();
-    const int Bottom = Frame.bottom() - Client.bottom();
-    return {RestoredFrame.left() + Left, RestoredFrame.top() + Top, RestoredFrame.width() - Left - Right,
-            RestoredFrame.height() - Top - Bottom};
+    // While maximized, or right after the restore, the window manager may still report the margins of the
+    // maximized window; those of the restored one, once seen, are the ones that count.
+    const bool Known = !FRestoredMargins.isNull() && windowState() == Qt::WindowNoState;
+    return RestoredFrame.marginsRemoved(Known ? FRestoredMargins : FrameMargins());
 }
 
 void TForm1::ProcessMessages()
@@ -263,11 +260,63 @@ void TForm1::changeEvent(QEvent* Event)
     QWidget::changeEvent(Event);
     if (Event->type() == QEvent::WindowStateChange && windowState() == Qt::WindowNoState) {
         // Restoring puts the outer frame, not the client area, at the layout's place and size.
+        FRestorePending = true;
+        FRestoreCorrections = 4;
+        FMarginsAtRestore = FrameMargins();
+        FRestoreClock.start();
         const QRect Wanted = RestoredGeometry();
         if (geometry() != Wanted) {
             setGeometry(Wanted);
         }
     }
+}
+
+QMargins TForm1::FrameMargins() const
+{
+    const QRect Client = geometry();
+    const QRect Frame = frameGeometry();
+    return {Client.left() - Frame.left(), Client.top() - Frame.top(), Frame.right() - Client.right(),
+            Frame.bottom() - Client.bottom()};
+}
+
+void TForm1::FixRestoredFrame()
+{
+    constexpr qint64 SettleMilliseconds = 5000;
+    if (!FRestorePending) {
+        return;
+    }
+    if (windowState() != Qt::WindowNoState || FRestoreCorrections <= 0 ||
+        FRestoreClock.elapsed() > SettleMilliseconds) {
+        FRestorePending = false;
+        return;
+    }
+    // Margins that differ from those of the maximized window are the restored window's own; they are kept for
+    // the next restore, and once the frame is in place with them, the user owns the window.
+    if (FrameMargins() != FMarginsAtRestore) {
+        FRestoredMargins = FrameMargins();
+        if (frameGeometry() == RestoredFrame) {
+            FRestorePending = false;
+            return;
+        }
+    }
+    const QRect Wanted = RestoredGeometry();
+    if (geometry() != Wanted) {
+        --FRestoreCorrections;
+        setGeometry(Wanted);
+    }
+}
+
+bool TForm1::nativeEvent(const QByteArray& EventType, void* Message, qintptr* Result)
+{
+    if (FRestorePending && EventType == "xcb_generic_event_t") {
+        const auto* Generic = static_cast<const xcb_generic_event_t*>(Message);
+        const auto Type = Generic->response_type & 0x7F;
+        // New frame extents arrive as a property change, a new place or size as a configure notification.
+        if (Type == XCB_PROPERTY_NOTIFY || Type == XCB_CONFIGURE_NOTIFY) {
+            QTimer::singleShot(0, this, [this] { FixRestoredFrame(); });
+        }
+    }
+    return QWidget::nativeEvent(EventType, Message, Result);
 }
 
 void TForm1::closeEvent(QCloseEvent* Event)

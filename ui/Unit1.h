@@ -1,6 +1,8 @@
 #pragma once
 // The main window: every control of the layout, start-up, activation and closing.
 
+#include <QElapsedTimer>
+#include <QMargins>
 #include <QRect>
 #include <QWidget>
 
@@ -30,6 +32,8 @@ public:
 
     // Client geometry that gives the restored outer frame, with the window system's current frame margins.
     QRect RestoredGeometry() const;
+    // Widths of the window manager's frame round the client area, as it reports them now.
+    QMargins FrameMargins() const;
 
     // How often the run loop's event pump has run (for tests of the run loop's end).
     int PumpCount() const { return FPumpCount; }
@@ -94,8 +98,18 @@ protected:
     void showEvent(QShowEvent* Event) override;
     void changeEvent(QEvent* Event) override;
     void closeEvent(QCloseEvent* Event) override;
+    bool nativeEvent(const QByteArray& EventType, void* Message, qintptr* Result) override;
 
 private:
+    // After a restore the window manager decorates the window anew and reports its frame only afterwards; the
+    // restored frame is corrected with the margins it really uses.
+    void FixRestoredFrame();
+    bool FRestorePending = false;
+    int FRestoreCorrections = 0;
+    QMargins FMarginsAtRestore;
+    QMargins FRestoredMargins;
+    QElapsedTimer FRestoreClock;
+
     void BuildLayout();
     void BindHandlers();
 

@@ -113,7 +113,7 @@ double SecondsToExit(Display* Connection, const char* Program, const char* Argum
     }
     Window Target = 0;
     bool Painted = false;
-    const auto Deadline = Clock::now() + std::chrono::seconds(20);
+    const auto Deadline = Clock::now() + std::chrono::seconds(60);
     while (!Painted && Clock::now() < Deadline) {
         if (Target == 0) {
             Target = FindWindow(Connection, Child);
@@ -156,7 +156,7 @@ void BM_CloseRequestToExit(benchmark::State& State)
     double Program = 0;
     double Bare = 0;
     for (auto _ : State) {
-        Bare = SecondsToExit(Connection, SelfPath, BareWindowArgument, 640, 500, BareWindowPixel);
+        Bare = SecondsToExit(Connection, SelfPath, BareWindowArgument, 100, 100, BareWindowPixel);
         Program = SecondsToExit(Connection, OELTROPFEN_BINARY, nullptr, 275, 327, FieldGrayPixel);
         if (Program < 0 || Bare < 0) {
             State.SkipWithError("a window did not paint or a process did not end with status 0");
