@@ -1,7 +1,11 @@
 // Pace of the run loop in the real main window on an X screen (DISPLAY, or a private Xvfb started here): passes per
 // second of a loop that only pumps events, of RunSimulation with 5 and 45 drops, and with 45 drops falling fast
-// with scale lines against 45 drops that hardly change rows. All figures come from one process, so the ratios at
-// the end compare like with like. Each case runs once for a few seconds of wall time (Iterations(1)).
+// with scale lines against 45 drops that hardly change rows. All figures come from one process, so the ratios
+// compare like with like. Each case runs for a few seconds of wall time (Iterations(1)).
+//
+// The anchor is a bare Qt loop: one plain 1217 x 795 QWidget, the main window's size, spinning in processEvents()
+// with the program's event dispatcher. BM_Rounds measures it interleaved with the program's cases, round after
+// round, and reports each ratio's min, median and max over the rounds.
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -15,7 +19,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <QAbstractEventDispatcher>
+#include <QWidget>
+#include <algorithm>
 #include <memory>
+#include <vector>
 #include <string>
 
 #include "DropTable.h"
@@ -39,6 +47,10 @@ constexpr int SpeedFastest = 60;
 constexpr int SpeedSlowest = 1;
 constexpr int SpraysFor45 = 9;
 constexpr int RefillBelow = 41;
+constexpr int DefaultRounds = 5;
+constexpr int BareWidth = 1217;
+constexpr int BareHeight = 795;
+constexpr double LongestTimeStep = 2.7e-6;  // s, 45 drops at speed 6.0
 
 // Starts Xvfb and exports DISPLAY, unless a display is already there.
 class PrivateXServer {
@@ -69,6 +81,7 @@ public:
 };
 
 ProbeForm* Form = nullptr;
+QWidget* Bare = nullptr;
 
 struct PaceFigures {
     double PassesPerSecond = 0;
@@ -152,21 +165,25 @@ void Report(benchmark::State& State, const PaceFigures& P)
     State.counters["drops_at_end"] = P.DropsAtEnd;
 }
 
+// Passes per second of a loop that does nothing but pump events.
+double PumpPassesPerSecond()
+{
+    long long Passes = 0;
+    const auto Start = Clock::now();
+    double Elapsed = 0;
+    for (;;) {
+        QCoreApplication::processEvents();
+        ++Passes;
+        if (Passes % ClockCheckEvery != 0) continue;
+        Elapsed = std::chrono::duration<double>(Clock::now() - Start).count();
+        if (Elapsed >= MeasureSeconds) break;
+    }
+    return static_cast<double>(Passes) / Elapsed;
+}
+
 void BM_PumpOnly(benchmark::State& State)
 {
-    for (auto _ : State) {
-        long long Passes = 0;
-        const auto Start = Clock::now();
-        double Elapsed = 0;
-        for (;;) {
-            QCoreApplication::processEvents();
-            ++Passes;
-            if (Passes % ClockCheckEvery != 0) continue;
-            Elapsed = std::chrono::duration<double>(Clock::now() - Start).count();
-            if (Elapsed >= MeasureSeconds) break;
-        }
-        PumpOnly.PassesPerSecond = static_cast<double>(Passes) / Elapsed;
-    }
+    for (auto _ : State) PumpOnly.PassesPerSecond = PumpPassesPerSecond();
     Report(State, PumpOnly);
 }
 
@@ -206,6 +223,72 @@ void BM_Ratios(benchmark::State& State)
     State.counters["falling_over_slow"] = Ratio(Falling45.PassesPerSecond, Still45.PassesPerSecond);
 }
 
+// The bare window alone on the screen, the main window hidden meanwhile.
+double BarePassesPerSecond()
+{
+    Form->hide();
+    Bare->show();
+    Settle(0.3);
+    const double Rate = PumpPassesPerSecond();
+    Bare->hide();
+    Form->showMaximized();
+    Settle(0.3);
+    return Rate;
+}
+
+struct Spread {
+    double Min = 0, Median = 0, Max = 0;
+};
+
+Spread SpreadOf(std::vector<double> Values)
+{
+    if (Values.empty()) return {};
+    std::sort(Values.begin(), Values.end());
+    const std::size_t N = Values.size();
+    const double Median = N % 2 == 1 ? Values[N / 2] : (Values[N / 2 - 1] + Values[N / 2]) / 2;
+    return {Values.front(), Median, Values.back()};
+}
+
+void ReportSpread(benchmark::State& State, const std::string& Name, const std::vector<double>& Values)
+{
+    const Spread S = SpreadOf(Values);
+    State.counters[Name + "_min"] = S.Min;
+    State.counters[Name + "_med"] = S.Median;
+    State.counters[Name + "_max"] = S.Max;
+}
+
+// Rounds of bare loop, 5 drops, 45 drops and 45 drops at the fastest speed, one after the other, so that a change
+// of the machine's load touches all cases of a round alike. OELTROPFEN_PASSRATE_ROUNDS sets the number of rounds.
+void BM_Rounds(benchmark::State& State)
+{
+    int Rounds = DefaultRounds;
+    if (const char* Text = std::getenv("OELTROPFEN_PASSRATE_ROUNDS")) Rounds = std::max(1, std::atoi(Text));
+    std::vector<double> BareRates, Run5Rates, Run45Rates, Run5Ratios, Run45Ratios, Pace45;
+    for (auto _ : State) {
+        for (int Round = 0; Round < Rounds; ++Round) {
+            const double BareRate = BarePassesPerSecond();
+            const PaceFigures Five = MeasureRun({1, VoltageSliderFor95V, SpeedStart, false, false});
+            const PaceFigures FortyFive = MeasureRun({SpraysFor45, VoltageSliderFor95V, SpeedStart, false, true});
+            const PaceFigures Fast = MeasureRun({SpraysFor45, VoltageSliderFor95V, SpeedFastest, false, true});
+            BareRates.push_back(BareRate);
+            Run5Rates.push_back(Five.PassesPerSecond);
+            Run45Rates.push_back(FortyFive.PassesPerSecond);
+            Run5Ratios.push_back(Five.PassesPerSecond / BareRate);
+            Run45Ratios.push_back(FortyFive.PassesPerSecond / BareRate);
+            Pace45.push_back(Fast.PassesPerSecond * LongestTimeStep);
+        }
+    }
+    State.SetIterationTime(MeasureSeconds);
+    ReportSpread(State, "bare_per_s", BareRates);
+    ReportSpread(State, "run5_per_s", Run5Rates);
+    ReportSpread(State, "run45_per_s", Run45Rates);
+    ReportSpread(State, "run5_over_bare", Run5Ratios);
+    ReportSpread(State, "run45_over_bare", Run45Ratios);
+    ReportSpread(State, "pace45_at_6", Pace45);
+    State.SetLabel(QAbstractEventDispatcher::instance()->metaObject()->className());
+}
+
+BENCHMARK(BM_Rounds)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 BENCHMARK(BM_PumpOnly)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 BENCHMARK(BM_Run5Drops)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 BENCHMARK(BM_Run45Drops)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
@@ -219,9 +302,14 @@ int main(int argc, char* argv[])
 {
     PrivateXServer Server;
     setenv("QT_QPA_PLATFORM", "xcb", 1);
+    // The program's event dispatcher; QT_NO_GLIB= (set but empty) in the environment measures glib's instead.
+    setenv("QT_NO_GLIB", "1", 0);
     InitDecimalSeparator();
     QApplication Application(argc, argv);
     SetUpApplicationLook();
+    QWidget BareWindow;
+    BareWindow.resize(BareWidth, BareHeight);
+    Bare = &BareWindow;
     ProbeForm Window;
     Form = &Window;
     Window.showMaximized();
@@ -230,5 +318,6 @@ int main(int argc, char* argv[])
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     Form = nullptr;
+    Bare = nullptr;
     return 0;
 }

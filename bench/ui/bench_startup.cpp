@@ -1,5 +1,7 @@
 // Start-up of the real program on a private Xvfb screen: time from process start until the field of view's centre
-// shows FieldGray on the screen, and the process's peak resident memory. Medians over several runs.
+// shows FieldGray on the screen, and the process's peak resident memory. The anchor is a bare Qt window painting one
+// colour (bench_exit --bare-window, built beside this benchmark), started the same way right before the program in
+// every round; ratio is program / bare of the same round. OELTROPFEN_STARTUP_ROUNDS sets the number of rounds.
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -14,20 +16,25 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
 constexpr unsigned long FieldGrayPixel = 0xF0F0F0;
 constexpr int FieldCentreX = 275;
 constexpr int FieldCentreY = 327;
-
-
+constexpr unsigned long BareWindowPixel = 0x3C3C3C;
+constexpr int BarePixelX = 100;
+constexpr int BarePixelY = 100;
+constexpr const char* BareWindowArgument = "--bare-window";
+constexpr int DefaultRounds = 9;
 
 // The mapped top-level window whose _NET_WM_PID is Pid, or 0.
 Window FindWindow(Display* Connection, pid_t Pid)
@@ -66,21 +73,100 @@ Window FindWindow(Display* Connection, pid_t Pid)
     return Found;
 }
 
-bool FieldPainted(Display* Connection, Window Target)
+bool PixelShows(Display* Connection, Window Target, int X, int Y, unsigned long Pixel)
 {
-    XImage* Image = XGetImage(Connection, Target, FieldCentreX, FieldCentreY, 1, 1, AllPlanes, ZPixmap);
+    XImage* Image = XGetImage(Connection, Target, X, Y, 1, 1, AllPlanes, ZPixmap);
     if (Image == nullptr) {
         return false;
     }
     const unsigned long Value = XGetPixel(Image, 0, 0) & 0xFFFFFF;
     XDestroyImage(Image);
-    return Value == FieldGrayPixel;
+    return Value == Pixel;
+}
+
+// bench_exit lies beside this benchmark in the build tree.
+std::string BareWindowBinary()
+{
+    char Path[4096] = {};
+    const ssize_t Length = readlink("/proc/self/exe", Path, sizeof Path - 1);
+    std::string Self = Length > 0 ? std::string(Path, static_cast<std::size_t>(Length)) : std::string();
+    return Self.substr(0, Self.rfind('/') + 1) + "bench_exit";
+}
+
+struct StartupFigures {
+    double Seconds = -1;  // negative: the window was not painted within the limit
+    double PeakMegabytes = 0;
+};
+
+// Starts Binary (with Argument, if any) and waits until its window shows Pixel at (X, Y); then closes it as the
+// window manager's close button would and collects its peak memory.
+StartupFigures MeasureStartup(Display* Connection, const std::string& Binary, const char* Argument, int X, int Y,
+                              unsigned long Pixel)
+{
+    StartupFigures Result;
+    const auto Start = std::chrono::steady_clock::now();
+    const pid_t Child = fork();
+    if (Child == 0) {
+        setenv("QT_QPA_PLATFORM", "xcb", 1);
+        const int Null = open("/dev/null", O_WRONLY);
+        dup2(Null, 1);
+        dup2(Null, 2);
+        execl(Binary.c_str(), Binary.c_str(), Argument, static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    Window Target = 0;
+    bool Painted = false;
+    const auto Deadline = Start + std::chrono::seconds(10);
+    while (!Painted && std::chrono::steady_clock::now() < Deadline) {
+        if (Target == 0) {
+            Target = FindWindow(Connection, Child);
+        }
+        Painted = Target != 0 && PixelShows(Connection, Target, X, Y, Pixel);
+        if (!Painted) {
+            std::this_thread::sleep_for(std::chrono::microseconds(500));
+        }
+    }
+    const auto End = std::chrono::steady_clock::now();
+    if (Target != 0) {
+        SendWmDelete(Connection, Target);
+    } else {
+        kill(Child, SIGTERM);
+    }
+    int ExitStatus = 0;
+    rusage Usage{};
+    wait4(Child, &ExitStatus, 0, &Usage);
+    if (Painted) {
+        Result.Seconds = std::chrono::duration<double>(End - Start).count();
+    }
+    Result.PeakMegabytes = static_cast<double>(Usage.ru_maxrss) / 1024.0;
+    return Result;
 }
 
 int IgnoreXErrors(Display*, XErrorEvent*)
 {
     // The window may vanish between the tree query and the pixel read; the poll simply tries again.
     return 0;
+}
+
+// Median of a copy; 0 for none.
+double Median(std::vector<double> Values)
+{
+    if (Values.empty()) {
+        return 0;
+    }
+    std::sort(Values.begin(), Values.end());
+    const std::size_t N = Values.size();
+    return N % 2 == 1 ? Values[N / 2] : (Values[N / 2 - 1] + Values[N / 2]) / 2;
+}
+
+void ReportSpread(benchmark::State& State, const std::string& Name, const std::vector<double>& Values)
+{
+    if (Values.empty()) {
+        return;
+    }
+    State.counters[Name + "_min"] = *std::min_element(Values.begin(), Values.end());
+    State.counters[Name + "_med"] = Median(Values);
+    State.counters[Name + "_max"] = *std::max_element(Values.begin(), Values.end());
 }
 
 void BM_StartupToFirstPaintedField(benchmark::State& State)
@@ -93,56 +179,43 @@ void BM_StartupToFirstPaintedField(benchmark::State& State)
         return;
     }
     XSetErrorHandler(IgnoreXErrors);
-    double PeakMegabytes = 0;
-    for (auto _ : State) {
-        const auto Start = std::chrono::steady_clock::now();
-        const pid_t Child = fork();
-        if (Child == 0) {
-            setenv("QT_QPA_PLATFORM", "xcb", 1);
-            const int Null = open("/dev/null", O_WRONLY);
-            dup2(Null, 1);
-            dup2(Null, 2);
-            execl(OELTROPFEN_BINARY, OELTROPFEN_BINARY, static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        Window Target = 0;
-        bool Painted = false;
-        const auto Deadline = Start + std::chrono::seconds(10);
-        while (!Painted && std::chrono::steady_clock::now() < Deadline) {
-            if (Target == 0) {
-                Target = FindWindow(Connection, Child);
-            }
-            Painted = Target != 0 && FieldPainted(Connection, Target);
-            if (!Painted) {
-                std::this_thread::sleep_for(std::chrono::microseconds(500));
-            }
-        }
-        const auto End = std::chrono::steady_clock::now();
-        if (Target != 0) {
-            SendWmDelete(Connection, Target);
-        } else {
-            kill(Child, SIGTERM);
-        }
-        int ExitStatus = 0;
-        rusage Usage{};
-        wait4(Child, &ExitStatus, 0, &Usage);
-        if (!Painted) {
-            State.SkipWithError("the field of view was not painted within 10 s");
-            break;
-        }
-        State.SetIterationTime(std::chrono::duration<double>(End - Start).count());
-        PeakMegabytes = static_cast<double>(Usage.ru_maxrss) / 1024.0;
+    const std::string Bare = BareWindowBinary();
+    if (access(Bare.c_str(), X_OK) != 0) {
+        State.SkipWithError("bench_exit, whose bare window is the anchor, is not built beside this benchmark");
+        XCloseDisplay(Connection);
+        return;
     }
-    State.counters["peak_rss_MB"] = PeakMegabytes;
+    int Rounds = DefaultRounds;
+    if (const char* Text = std::getenv("OELTROPFEN_STARTUP_ROUNDS")) Rounds = std::max(1, std::atoi(Text));
+    std::vector<double> ProgramMs, BareMs, Ratios, ProgramMB, BareMB;
+    for (auto _ : State) {
+        for (int Round = 0; Round < Rounds; ++Round) {
+            const StartupFigures Anchor =
+                MeasureStartup(Connection, Bare, BareWindowArgument, BarePixelX, BarePixelY, BareWindowPixel);
+            const StartupFigures Program =
+                MeasureStartup(Connection, OELTROPFEN_BINARY, nullptr, FieldCentreX, FieldCentreY, FieldGrayPixel);
+            if (Program.Seconds < 0 || Anchor.Seconds < 0) {
+                State.SkipWithError("a window was not painted within 10 s");
+                break;
+            }
+            ProgramMs.push_back(Program.Seconds * 1000.0);
+            BareMs.push_back(Anchor.Seconds * 1000.0);
+            Ratios.push_back(Program.Seconds / Anchor.Seconds);
+            ProgramMB.push_back(Program.PeakMegabytes);
+            BareMB.push_back(Anchor.PeakMegabytes);
+        }
+        State.SetIterationTime(Median(ProgramMs) / 1000.0);
+    }
+    ReportSpread(State, "program_ms", ProgramMs);
+    ReportSpread(State, "bare_ms", BareMs);
+    ReportSpread(State, "ratio", Ratios);
+    ReportSpread(State, "peak_rss_MB", ProgramMB);
+    ReportSpread(State, "bare_peak_rss_MB", BareMB);
     XCloseDisplay(Connection);
 }
 
-BENCHMARK(BM_StartupToFirstPaintedField)
-    ->Iterations(1)
-    ->Repetitions(9)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->ReportAggregatesOnly(true);
+// Rounds inside one iteration rather than benchmark repetitions: each round pairs a bare start with a program start.
+BENCHMARK(BM_StartupToFirstPaintedField)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
