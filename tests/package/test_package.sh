@@ -20,13 +20,15 @@ echo "package: $deb"
 contents=$(dpkg-deb -c "$deb" | awk '{print $NF}')
 for f in ./usr/bin/oeltropfen ./usr/share/applications/de.oeltropfen.Oeltropfen.desktop \
          ./usr/share/icons/hicolor/32x32/apps/de.oeltropfen.Oeltropfen.png \
-         ./usr/share/metainfo/de.oeltropfen.Oeltropfen.metainfo.xml; do
+         ./usr/share/icons/hicolor/256x256/apps/de.oeltropfen.Oeltropfen.png \
+         ./usr/share/metainfo/de.oeltropfen.Oeltropfen.metainfo.xml ./usr/share/man/man1/oeltropfen.1.gz \
+         ./usr/share/doc/oeltropfen/copyright ./usr/share/doc/oeltropfen/changelog.gz; do
   if grep -qxF "$f" <<<"$contents"; then e2e_pass "package holds $f"; else e2e_fail "package lacks $f"; fi
 done
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
 for d in 'libqt6widgets6 ' 'libqt6gui6 ' 'libqt6core6 ' 'libjpeg62-turbo ' 'qt6-qpa-plugins' 'fonts-liberation2' \
-         'libstdc++6 '; do
+         'qt6-translations-l10n' 'libstdc++6 '; do
   if grep -qF -- "$d" <<<"$depends"; then e2e_pass "depends on ${d% }"; else e2e_fail "no dependency on ${d% }"; fi
 done
 
