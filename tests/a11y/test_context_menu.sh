@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# The edit fields' context menu speaks German under any locale: Qt's own texts come from its German translations.
+# The menu is opened with the right mouse button, as a pupil opens it, and read through the AT-SPI bridge.
+# Usage: test_context_menu.sh PROGRAM ATSPI_MENU LIB_SH
+set -uo pipefail
+if [ -z "${OEL_IN_SESSION:-}" ]; then
+  OEL_IN_SESSION=1 exec dbus-run-session -- bash "$0" "$@"
+fi
+program=$1
+menu=$2
+source "$3"
+
+e2e_start_x
+/usr/libexec/at-spi-bus-launcher --launch-immediately >"$E2E_TMP/bus.log" 2>&1 &
+bus_pid=$!
+trap 'kill "$bus_pid" 2>/dev/null; e2e_cleanup' EXIT
+bus_up() { dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress >/dev/null 2>&1; }
+e2e_poll "$E2E_PATIENCE" bus_up || { echo "no accessibility bus"; cat "$E2E_TMP/bus.log"; exit 1; }
+export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
+
+listening() { grep -q '^ready$' "$E2E_TMP/menu"; }
+
+for locale in C en_US.UTF-8 de_DE.UTF-8; do
+  LANG=$locale LC_ALL= LANGUAGE= e2e_start_app "$program"
+  e2e_wait_window
+  e2e_wait_painted "start-$locale.png" || e2e_fail "$locale: the field of view was never painted"
+  "$menu" "$E2E_PID" >"$E2E_TMP/menu" 2>/dev/null &
+  reader=$!
+  e2e_poll "$E2E_PATIENCE" listening || e2e_fail "$locale: the menu reader does not listen"
+  # Right click into the voltage display, then the arrow key down into the menu, which moves the focus onto its
+  # first entry; the reader then lists the menu's entries.
+  xdotool mousemove $((E2E_X + 670)) $((E2E_Y + 310)) click 3
+  menu_read() { ! kill -0 "$reader" 2>/dev/null || { xdotool key Down; false; }; }
+  if e2e_poll "$E2E_PATIENCE" menu_read && wait "$reader"; then
+    sed -i '/^ready$/d' "$E2E_TMP/menu"
+    # An entry's name is its text, a tab and its shortcut.
+    cut -f1 "$E2E_TMP/menu" >"$E2E_TMP/entries"
+    items=$(tr '\n\t' '| ' <"$E2E_TMP/menu")
+    for wanted in "Rückgängig" "Wiederherstellen" "Ausschneiden" "Kopieren" "Einfügen" "Löschen" "Alles auswählen"; do
+      if grep -qx "$wanted" "$E2E_TMP/entries"; then e2e_pass "$locale: \"$wanted\" in the menu"; else e2e_fail "$locale: no \"$wanted\" in $items"; fi
+    done
+    if grep -qiE '^(undo|redo|cut|copy|paste|delete|select all)$' "$E2E_TMP/entries"; then e2e_fail "$locale: English entries in $items"; fi
+    if grep -q $'\tStrg+C$' "$E2E_TMP/menu"; then e2e_pass "$locale: German shortcut names (Strg+C)"; else e2e_fail "$locale: shortcuts in $items"; fi
+  else
+    e2e_fail "$locale: no context menu on the accessibility bus"
+    kill "$reader" 2>/dev/null
+  fi
+  xdotool key Escape
+  e2e_close_window
+  e2e_expect_clean_exit
+done
+e2e_finish
