@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -85,6 +86,7 @@ QWidget* Bare = nullptr;
 
 struct PaceFigures {
     double PassesPerSecond = 0;
+    double PassesPerCpuSecond = 0;  // per second of this thread's processor time: less sensitive to other load
     double RedrawsPerSecond = 0;
     double SimSecondsPerSecond = 0;
     int DropsAtEnd = 0;
@@ -99,6 +101,14 @@ struct RunSetup {
     bool Lines;
     bool Refill;  // keep the table near 45 drops while drops leave at the rim
 };
+
+// Processor time of the calling thread (user and kernel), s.
+double ThreadSeconds()
+{
+    timespec T{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &T);
+    return static_cast<double>(T.tv_sec) + static_cast<double>(T.tv_nsec) * 1e-9;
+}
 
 void Settle(double Seconds)
 {
@@ -122,6 +132,7 @@ PaceFigures MeasureRun(const RunSetup& Setup)
     long long SampledRedraws = 0;
     Extended SimAdvance = 0;
     Clock::time_point Start;
+    double CpuStart = 0;
     F.OnPass = [&] {
         if (Done) return;
         if (!Started) {
@@ -129,6 +140,7 @@ PaceFigures MeasureRun(const RunSetup& Setup)
             Started = true;
             FirstPass = F.Passes;
             Start = Clock::now();
+            CpuStart = ThreadSeconds();
             return;
         }
         // TimeStep still holds the step of the pass that just ended; a refill's reset of SimTime cannot disturb this.
@@ -144,6 +156,7 @@ PaceFigures MeasureRun(const RunSetup& Setup)
         const double Elapsed = std::chrono::duration<double>(Clock::now() - Start).count();
         if (Elapsed < MeasureSeconds) return;
         Result.PassesPerSecond = static_cast<double>(Pass) / Elapsed;
+        Result.PassesPerCpuSecond = static_cast<double>(Pass) / (ThreadSeconds() - CpuStart);
         Result.RedrawsPerSecond = static_cast<double>(SampledRedraws * RedrawSampleEvery) / Elapsed;
         Result.SimSecondsPerSecond = static_cast<double>(SimAdvance) / Elapsed;
         Result.DropsAtEnd = DropCount;
@@ -160,16 +173,18 @@ void Report(benchmark::State& State, const PaceFigures& P)
 {
     State.SetIterationTime(MeasureSeconds);
     State.counters["passes_per_s"] = P.PassesPerSecond;
+    State.counters["passes_per_cpu_s"] = P.PassesPerCpuSecond;
     State.counters["redraws_per_s"] = P.RedrawsPerSecond;
     State.counters["sim_s_per_s"] = P.SimSecondsPerSecond;
     State.counters["drops_at_end"] = P.DropsAtEnd;
 }
 
 // Passes per second of a loop that does nothing but pump events.
-double PumpPassesPerSecond()
+PaceFigures PumpPassesPerSecond()
 {
     long long Passes = 0;
     const auto Start = Clock::now();
+    const double CpuStart = ThreadSeconds();
     double Elapsed = 0;
     for (;;) {
         QCoreApplication::processEvents();
@@ -178,12 +193,15 @@ double PumpPassesPerSecond()
         Elapsed = std::chrono::duration<double>(Clock::now() - Start).count();
         if (Elapsed >= MeasureSeconds) break;
     }
-    return static_cast<double>(Passes) / Elapsed;
+    PaceFigures Result;
+    Result.PassesPerSecond = static_cast<double>(Passes) / Elapsed;
+    Result.PassesPerCpuSecond = static_cast<double>(Passes) / (ThreadSeconds() - CpuStart);
+    return Result;
 }
 
 void BM_PumpOnly(benchmark::State& State)
 {
-    for (auto _ : State) PumpOnly.PassesPerSecond = PumpPassesPerSecond();
+    for (auto _ : State) PumpOnly = PumpPassesPerSecond();
     Report(State, PumpOnly);
 }
 
@@ -224,12 +242,12 @@ void BM_Ratios(benchmark::State& State)
 }
 
 // The bare window alone on the screen, the main window hidden meanwhile.
-double BarePassesPerSecond()
+PaceFigures BarePassesPerSecond()
 {
     Form->hide();
     Bare->show();
     Settle(0.3);
-    const double Rate = PumpPassesPerSecond();
+    const PaceFigures Rate = PumpPassesPerSecond();
     Bare->hide();
     Form->showMaximized();
     Settle(0.3);
@@ -263,10 +281,12 @@ void BM_Rounds(benchmark::State& State)
 {
     int Rounds = DefaultRounds;
     if (const char* Text = std::getenv("OELTROPFEN_PASSRATE_ROUNDS")) Rounds = std::max(1, std::atoi(Text));
-    std::vector<double> BareRates, Run5Rates, Run45Rates, Run5Ratios, Run45Ratios, Pace45;
+    std::vector<double> BareRates, Run5Rates, Run45Rates, Run5Ratios, Run45Ratios, Pace45, Run5CpuRatios,
+        Run45CpuRatios, BareCpuRates, Run5CpuRates, Run45CpuRates;
     for (auto _ : State) {
         for (int Round = 0; Round < Rounds; ++Round) {
-            const double BareRate = BarePassesPerSecond();
+            const PaceFigures BareLoop = BarePassesPerSecond();
+            const double BareRate = BareLoop.PassesPerSecond;
             const PaceFigures Five = MeasureRun({1, VoltageSliderFor95V, SpeedStart, false, false});
             const PaceFigures FortyFive = MeasureRun({SpraysFor45, VoltageSliderFor95V, SpeedStart, false, true});
             const PaceFigures Fast = MeasureRun({SpraysFor45, VoltageSliderFor95V, SpeedFastest, false, true});
@@ -276,6 +296,11 @@ void BM_Rounds(benchmark::State& State)
             Run5Ratios.push_back(Five.PassesPerSecond / BareRate);
             Run45Ratios.push_back(FortyFive.PassesPerSecond / BareRate);
             Pace45.push_back(Fast.PassesPerSecond * LongestTimeStep);
+            BareCpuRates.push_back(BareLoop.PassesPerCpuSecond);
+            Run5CpuRates.push_back(Five.PassesPerCpuSecond);
+            Run45CpuRates.push_back(FortyFive.PassesPerCpuSecond);
+            Run5CpuRatios.push_back(Five.PassesPerCpuSecond / BareLoop.PassesPerCpuSecond);
+            Run45CpuRatios.push_back(FortyFive.PassesPerCpuSecond / BareLoop.PassesPerCpuSecond);
         }
     }
     State.SetIterationTime(MeasureSeconds);
@@ -285,6 +310,11 @@ void BM_Rounds(benchmark::State& State)
     ReportSpread(State, "run5_over_bare", Run5Ratios);
     ReportSpread(State, "run45_over_bare", Run45Ratios);
     ReportSpread(State, "pace45_at_6", Pace45);
+    ReportSpread(State, "bare_per_cpu_s", BareCpuRates);
+    ReportSpread(State, "run5_per_cpu_s", Run5CpuRates);
+    ReportSpread(State, "run45_per_cpu_s", Run45CpuRates);
+    ReportSpread(State, "run5_over_bare_cpu", Run5CpuRatios);
+    ReportSpread(State, "run45_over_bare_cpu", Run45CpuRatios);
     State.SetLabel(QAbstractEventDispatcher::instance()->metaObject()->className());
 }
 

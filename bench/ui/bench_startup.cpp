@@ -33,7 +33,8 @@ constexpr int FieldCentreY = 327;
 constexpr unsigned long BareWindowPixel = 0x3C3C3C;
 constexpr int BarePixelX = 100;
 constexpr int BarePixelY = 100;
-constexpr const char* BareWindowArgument = "--bare-window";
+// The bare window at the main window's size: both fill and hand over the same area on their first paint.
+const std::vector<std::string> BareWindowArguments{"--bare-window", "-geometry", "1217x795"};
 constexpr int DefaultRounds = 9;
 
 // The mapped top-level window whose _NET_WM_PID is Pid, or 0.
@@ -98,10 +99,10 @@ struct StartupFigures {
     double PeakMegabytes = 0;
 };
 
-// Starts Binary (with Argument, if any) and waits until its window shows Pixel at (X, Y); then closes it as the
-// window manager's close button would and collects its peak memory.
-StartupFigures MeasureStartup(Display* Connection, const std::string& Binary, const char* Argument, int X, int Y,
-                              unsigned long Pixel)
+// Starts Binary with Arguments and waits until its window shows Pixel at (X, Y); then closes it as the window
+// manager's close button would and collects its peak memory.
+StartupFigures MeasureStartup(Display* Connection, const std::string& Binary, const std::vector<std::string>& Arguments,
+                              int X, int Y, unsigned long Pixel)
 {
     StartupFigures Result;
     const auto Start = std::chrono::steady_clock::now();
@@ -111,7 +112,12 @@ StartupFigures MeasureStartup(Display* Connection, const std::string& Binary, co
         const int Null = open("/dev/null", O_WRONLY);
         dup2(Null, 1);
         dup2(Null, 2);
-        execl(Binary.c_str(), Binary.c_str(), Argument, static_cast<char*>(nullptr));
+        std::vector<char*> Argv{const_cast<char*>(Binary.c_str())};
+        for (const std::string& Argument : Arguments) {
+            Argv.push_back(const_cast<char*>(Argument.c_str()));
+        }
+        Argv.push_back(nullptr);
+        execv(Binary.c_str(), Argv.data());
         _exit(127);
     }
     Window Target = 0;
@@ -191,9 +197,9 @@ void BM_StartupToFirstPaintedField(benchmark::State& State)
     for (auto _ : State) {
         for (int Round = 0; Round < Rounds; ++Round) {
             const StartupFigures Anchor =
-                MeasureStartup(Connection, Bare, BareWindowArgument, BarePixelX, BarePixelY, BareWindowPixel);
+                MeasureStartup(Connection, Bare, BareWindowArguments, BarePixelX, BarePixelY, BareWindowPixel);
             const StartupFigures Program =
-                MeasureStartup(Connection, OELTROPFEN_BINARY, nullptr, FieldCentreX, FieldCentreY, FieldGrayPixel);
+                MeasureStartup(Connection, OELTROPFEN_BINARY, {}, FieldCentreX, FieldCentreY, FieldGrayPixel);
             if (Program.Seconds < 0 || Anchor.Seconds < 0) {
                 State.SkipWithError("a window was not painted within 10 s");
                 break;
