@@ -8,6 +8,12 @@
 
 int main(int argc, char* argv[])
 {
+    // Qt's own event dispatcher instead of glib's: the run loop pumps once per pass, and this pump is one poll
+    // without glib's bookkeeping. Read when the application object is created, so it is set before it; a value
+    // already in the environment (a benchmark comparing both) is left alone.
+    if (!qEnvironmentVariableIsSet("QT_NO_GLIB")) {
+        qputenv("QT_NO_GLIB", "1");
+    }
     InitDecimalSeparator();
     QApplication Application(argc, argv);
     LoadPlatformTranslations();

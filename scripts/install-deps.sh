@@ -7,10 +7,11 @@
 #   install-deps.sh all       everything above
 set -euo pipefail
 
-# The program alone: compiler, CMake, Qt Widgets, libjpeg, the X platform plugin, a font, Qt's German texts.
+# The program alone: compiler, CMake, Qt Widgets, libjpeg, the X platform plugin and XCB's header, a font, Qt's
+# German texts.
 run_packages=(
   cmake g++ make pkg-config
-  qt6-base-dev qt6-base-dev-tools libgl-dev qt6-qpa-plugins
+  qt6-base-dev qt6-base-dev-tools libgl-dev qt6-qpa-plugins libxcb1-dev
   libjpeg62-turbo-dev
   fonts-liberation2 fonts-dejavu-core qt6-translations-l10n
 )

@@ -4,7 +4,10 @@
 #include <QCoreApplication>
 #include <QIcon>
 #include <QTimer>
+#if __has_include(<xcb/xcb.h>)
 #include <xcb/xcb.h>
+#define OELTROPFEN_HAS_XCB 1
+#endif
 
 #include "Accessibility.h"
 #include "DropTable.h"
@@ -261,7 +264,7 @@ void TForm1::changeEvent(QEvent* Event)
     if (Event->type() == QEvent::WindowStateChange && windowState() == Qt::WindowNoState) {
         // Restoring puts the outer frame, not the client area, at the layout's place and size.
         FRestorePending = true;
-        FRestoreCorrections = 4;
+        FRestoreCorrections = 12;
         FMarginsAtRestore = FrameMargins();
         FRestoreClock.start();
         const QRect Wanted = RestoredGeometry();
@@ -281,7 +284,8 @@ QMargins TForm1::FrameMargins() const
 
 void TForm1::FixRestoredFrame()
 {
-    constexpr qint64 SettleMilliseconds = 5000;
+    // Generous bounds: a busy machine delivers the window manager's answers late and in bursts.
+    constexpr qint64 SettleMilliseconds = 30000;
     if (!FRestorePending) {
         return;
     }
@@ -294,10 +298,10 @@ void TForm1::FixRestoredFrame()
     // the next restore, and once the frame is in place with them, the user owns the window.
     if (FrameMargins() != FMarginsAtRestore) {
         FRestoredMargins = FrameMargins();
-        if (frameGeometry() == RestoredFrame) {
-            FRestorePending = false;
-            return;
-        }
+    }
+    if (!FRestoredMargins.isNull() && FrameMargins() == FRestoredMargins && frameGeometry() == RestoredFrame) {
+        FRestorePending = false;
+        return;
     }
     const QRect Wanted = RestoredGeometry();
     if (geometry() != Wanted) {
@@ -308,6 +312,7 @@ void TForm1::FixRestoredFrame()
 
 bool TForm1::nativeEvent(const QByteArray& EventType, void* Message, qintptr* Result)
 {
+#ifdef OELTROPFEN_HAS_XCB
     if (FRestorePending && EventType == "xcb_generic_event_t") {
         const auto* Generic = static_cast<const xcb_generic_event_t*>(Message);
         const auto Type = Generic->response_type & 0x7F;
@@ -316,6 +321,7 @@ bool TForm1::nativeEvent(const QByteArray& EventType, void* Message, qintptr* Re
             QTimer::singleShot(0, this, [this] { FixRestoredFrame(); });
         }
     }
+#endif
     return QWidget::nativeEvent(EventType, Message, Result);
 }
 
