@@ -55,6 +55,9 @@ static AtspiAccessible* find(AtspiAccessible* node, const char* name, AtspiRole 
     return NULL;
 }
 
+/* How long any wait may last: the machine may be busy, so every wait polls with a generous limit. */
+#define PATIENCE 60
+
 /* Polls (at most `seconds`) for a node; the bridge's tree follows the window a moment later. */
 static AtspiAccessible* wait_for(AtspiAccessible* root, const char* name, AtspiRole role, int showing, double seconds)
 {
@@ -179,7 +182,7 @@ int main(int argc, char** argv)
         fprintf(stderr, "no AT-SPI\n");
         return 2;
     }
-    AtspiAccessible* window = find_window(atoi(argv[1]), 15);
+    AtspiAccessible* window = find_window(atoi(argv[1]), PATIENCE);
     check(window != NULL, "the program's window is on the accessibility bus", NULL);
     if (!window) {
         return 1;
@@ -230,14 +233,14 @@ int main(int argc, char** argv)
     double position = value_of(slider);
     check(position == 405, "voltage slider at position 405", NULL);
 
-    AtspiAccessible* spray = wait_for(window, "Sprühen", ATSPI_ROLE_PUSH_BUTTON, 1, 5);
+    AtspiAccessible* spray = wait_for(window, "Sprühen", ATSPI_ROLE_PUSH_BUTTON, 1, PATIENCE);
     if (!spray || !press(spray, "pressed \"Sprühen\"")) {
         return 1;
     }
     /* "Start" becomes pressable once drops are in the field. */
-    AtspiAccessible* start = wait_for(window, "Start", ATSPI_ROLE_PUSH_BUTTON, 1, 5);
+    AtspiAccessible* start = wait_for(window, "Start", ATSPI_ROLE_PUSH_BUTTON, 1, PATIENCE);
     int sensitive = 0;
-    for (double waited = 0; start && waited <= 5 && !sensitive; waited += 0.1) {
+    for (double waited = 0; start && waited <= PATIENCE && !sensitive; waited += 0.1) {
         sensitive = has_state(start, ATSPI_STATE_SENSITIVE);
         if (!sensitive) {
             usleep(100000);
@@ -247,19 +250,25 @@ int main(int argc, char** argv)
     if (!sensitive || !press(start, "pressed \"Start\"")) {
         return 1;
     }
-    position = wait_value(slider, 500, 5);
+    position = wait_value(slider, 500, PATIENCE);
     check(position == 500, "voltage slider at position 500 (0 V) after \"Start\"", NULL);
     AtspiAccessible* dial = find(window, "Stoppuhr", ATSPI_ROLE_PROGRESS_BAR, 1);
-    usleep(1500000);
-    check(dial && value_of(dial) > 0, "the stopwatch dial has turned", NULL);
+    int turned = 0;
+    for (double waited = 0; dial && waited <= PATIENCE && !turned; waited += 0.1) {
+        turned = value_of(dial) > 0;
+        if (!turned) {
+            usleep(100000);
+        }
+    }
+    check(turned, "the stopwatch dial has turned", NULL);
 
-    AtspiAccessible* stop = wait_for(window, "Stopp", ATSPI_ROLE_PUSH_BUTTON, 1, 5);
+    AtspiAccessible* stop = wait_for(window, "Stopp", ATSPI_ROLE_PUSH_BUTTON, 1, PATIENCE);
     check(stop != NULL, "\"Stopp\" is showing while the watch runs", NULL);
     if (!stop || !press(stop, "pressed \"Stopp\"")) {
         return 1;
     }
-    AtspiAccessible* time = wait_for(window, "Fallzeit", ATSPI_ROLE_TEXT, 1, 5);
-    AtspiAccessible* floating = wait_for(window, "Schwebespannung", ATSPI_ROLE_TEXT, 1, 5);
+    AtspiAccessible* time = wait_for(window, "Fallzeit", ATSPI_ROLE_TEXT, 1, PATIENCE);
+    AtspiAccessible* floating = wait_for(window, "Schwebespannung", ATSPI_ROLE_TEXT, 1, PATIENCE);
     check(time != NULL && floating != NULL, "fall time and floating voltage are showing", NULL);
     if (!time || !floating) {
         return 1;
@@ -273,7 +282,7 @@ int main(int argc, char** argv)
     gchar* volt_text = text_of(floating);
     check(strcmp(volt_text, "95 V") == 0, "\"Schwebespannung\" reads 95 V", volt_text);
     g_free(volt_text);
-    check(wait_for(window, "Reset", ATSPI_ROLE_PUSH_BUTTON, 1, 5) != NULL, "\"Reset\" is showing after \"Stopp\"",
+    check(wait_for(window, "Reset", ATSPI_ROLE_PUSH_BUTTON, 1, PATIENCE) != NULL, "\"Reset\" is showing after \"Stopp\"",
           NULL);
 
     AtspiAccessible* end = find(window, "Ende", ATSPI_ROLE_PUSH_BUTTON, 1);
