@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Set-up and everyday commands. Each installs the Debian packages it needs first (scripts/install-deps.sh).
 #   make run    builds the program only and starts it
 #   make test   builds the program and the tests, runs every test

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The run loop and the logic of the voltage, stopwatch and command handlers. TForm1 forwards its events here.
 

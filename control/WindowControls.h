@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the handlers and the run loop need of the window: TForm1's widgets implement these interfaces, and tests
 // implement them with plain objects and a scripted event pump. Nothing here knows about widgets.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The off-screen picture of the magnifier's field of view and its drawing operations. QtGui only.
 

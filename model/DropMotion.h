@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One drop through one time step: weight, electric force and Stokes drag, semi-implicit Euler.
 

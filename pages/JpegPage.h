@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The information pages: embedded baseline JPEGs, decoded with libjpeg the first time they are shown. QtGui only.
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the Debian packages that one everyday command needs, when any is missing:
 #   install-deps.sh run       build and start the program (the default)
 #   install-deps.sh test      build and run every test (unit, widget, end-to-end under Xvfb, package, style)

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs every test of one build folder: unit and widget tests offscreen, end-to-end tests under Xvfb (CTest label e2e).
 set -euo pipefail
 build=${1:-build}

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Soak: the real program under Xvfb for a while (default ten minutes) of spray/clear cycles with 45 drops at the
 # highest speed, its resident memory sampled every 10 s. Passes when the last sample is within 1 MB of the sample
 # taken after the first minute, and the program then ends cleanly.

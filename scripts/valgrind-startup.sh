@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Start-up and shutdown of the real program under valgrind memcheck on a private Xvfb screen: start, wait for the
 # painted window, close it as a window manager does. Fails on invalid reads, writes or frees anywhere, on
 # uninitialised values or definite leaks whose stack passes through our own code, and on any other error that the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Accessible names and roles for every control of the main window, so that a screen reader or another assistive
 // program can read and work the whole experiment through the platform's accessibility bridge.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The thin widget layer: Qt widgets that behave the way the handlers expect of the window's controls.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A private Xvfb on the first free display (-displayfd), for benchmarks of the real window; ended with the object.
 

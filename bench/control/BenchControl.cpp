@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Cost of one pass of the run loop, drawing and presenting into the real field layer, with a pump that only
 // decides when to stop.
 

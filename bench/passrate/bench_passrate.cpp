@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Pace of the run loop in the real main window on an X screen (DISPLAY, or a private Xvfb started here): passes per
 // second of a loop that only pumps events, of RunSimulation with 5 and 45 drops, and with 45 drops falling fast
 // with scale lines against 45 drops that hardly change rows. All figures come from one process, so the ratios

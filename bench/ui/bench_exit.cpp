@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Ending the real program on a private Xvfb screen: time from the close request (WM_DELETE_WINDOW, as a window
 // manager's close button sends it) until the process has exited, against a bare Qt window closed the same way in
 // the same run. The iteration time is the program's; the counters give both and their ratio.

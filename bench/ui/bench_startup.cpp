@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Start-up of the real program on a private Xvfb screen: time from process start until the field of view's centre
 // shows FieldGray on the screen, and the process's peak resident memory. The anchor is a bare Qt window painting one
 // colour (bench_exit --bare-window, built beside this benchmark), started the same way right before the program in

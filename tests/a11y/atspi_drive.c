@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 /* Drives the running program through the AT-SPI bridge as an assistive program would: finds its window and
  * controls by name and role, sprays, starts and stops the stopwatch, reads the results, and presses "Ende".
  * Usage: atspi_drive PID. Prints one line per check; exit status 1 if any check failed. */

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 /* Reads a pop-up menu of the program as an assistive program does: waits for the focus to land on a menu item and
  * prints the names of that menu's items, one a line. Prints "ready" once it listens; gives up after 60 s.
  * Usage: atspi_menu PID */

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What an assistive program sees of the main window: names, roles, values, actions; and keyboard-only use.
 
 #include <QAccessible>

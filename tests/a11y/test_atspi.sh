@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The real program, driven through the AT-SPI accessibility bridge under Xvfb: a private session bus with the
 # accessibility bus launched in it, the program with Qt's bridge switched on, and atspi_drive working it.
 # Usage: test_atspi.sh PROGRAM ATSPI_DRIVE LIB_SH

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The edit fields' context menu speaks German under any locale: Qt's own texts come from its German translations.
 # The menu is opened with the right mouse button, as a pupil opens it, and read through the AT-SPI bridge.
 # Usage: test_context_menu.sh PROGRAM ATSPI_MENU LIB_SH

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A fresh model, a real field of view and a fake window started up as the program starts up.
 

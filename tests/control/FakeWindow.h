@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A window made of plain objects that behave like TForm1's controls, with a scripted event pump.
 

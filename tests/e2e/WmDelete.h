@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Asks a top-level X window to close the way a window manager's close button does: WM_DELETE_WINDOW.
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Helpers for end-to-end tests: the real program on its own Xvfb screen, screenshots, pixels, closing.
 #
 # A test script (tests/e2e/test_*.sh, registered by CMake with the program's path as $1):

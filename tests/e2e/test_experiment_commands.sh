@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Spray, start the stopwatch, clear and end, as a pupil clicks them, checked on the screen.
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/tools/experiment.sh"

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # "Info" opens the overlay without a page; each page button shows its page unscaled at its place; closing restores.
 source "$(dirname "$0")/lib.sh"
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The voltage slider under the mouse wheel and its coloured groove, the Infobox's frame, and the first restore of the
 # maximized window under a real window manager.
 source "$(dirname "$0")/lib.sh"

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Start the program, check what a pupil sees at start, close it through the window system.
 source "$(dirname "$0")/lib.sh"
 

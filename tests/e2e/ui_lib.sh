@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Helpers for the end-to-end tests of what a pupil reads and touches. Sourced after lib.sh.
 
 # Starts openbox on the private screen and waits until it manages windows.

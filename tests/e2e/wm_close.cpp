@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Asks a top-level X window to close the way a window manager's close button does: WM_DELETE_WINDOW.
 // Without a window manager under Xvfb nothing else delivers that request (xdotool windowclose destroys the window).
 

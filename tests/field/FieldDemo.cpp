@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Draws drops of every size, some fading near the rim, and the scale lines, and writes the field and a 4:1 crop.
 #include "FieldView.h"
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The window at twice the size (QT_SCALE_FACTOR=2 on a 2560x1600 Xvfb screen): the whole layout scales as one,
 # the field of view stays on the apparatus picture, and every picture pixel is a sharp 2x2 block, not a blur.
 # Usage: test_scale2.sh PROGRAM APPARATUS_PNG LIB_SH

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A randomised user for the real main window: seeded sequences of clicks, drags, keys and typing, delivered
 // inside the run loop's event pump and from the message loop, with the window's invariants checked throughout.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Seeded random users on the real window, hand-written orders that matter, and proof that the checks can fail.
 
 #include <QApplication>

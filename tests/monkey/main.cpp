@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The monkey drives the real window offscreen, with the program's look, inside one QApplication.
 
 #include <QApplication>

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # cmake --install with DESTDIR puts the program, the desktop file, the icon and the metainfo in the standard places.
 # Usage: test_install_destdir.sh BUILD_DIR
 set -uo pipefail

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The Debian package: built with CPack (or taken from the build folder when it is newer than the program), its
 # contents and run-time dependencies checked, installed (dpkg -i as root, else unpacked into a fresh root), the
 # installed program started under Xvfb and closed, and the installation removed again.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Number texts of the real window under the locale that the test's environment sets: the voltage display, a
 // measurement's time and floating voltage. OEL_EXPECT_SEPARATOR names the decimal separator that locale must give.
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The real program under a locale that does not exist: it starts, paints and ends cleanly, with nothing on stderr.
 source "${OEL_E2E_LIB:?OEL_E2E_LIB names tests/e2e/lib.sh}"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real main window: layout, start state, activation, the field of view, closing.
 
 #include <QApplication>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The information overlay: its state table, its pages, and the experiment going on behind it.
 
 #include <QApplication>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The thin widget layer on its own: sliders, arrows, gauge, buttons, radio buttons, the error guard.
 
 #include <QApplication>

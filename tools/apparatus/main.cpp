@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Draws the apparatus picture (740 x 640), the window icon (32 x 32, 16 colours) and the menu icons (16 to 256 px,
 // each drawn at its own size) and writes them as PNG.
 // Usage: make_apparatus <assets folder>            writes apparatus.png, icon.png and icons/oeltropfen-<N>.png

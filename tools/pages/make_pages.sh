@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Renders the three information pages from their HTML sources and writes them as baseline JPEGs
 # (8 bits, three components, 2x2 chroma subsampling) to assets/pages/.
 # Needs (for this tool only): chromium, libjpeg-turbo-progs, netpbm, fonts-stix, fonts-liberation2.

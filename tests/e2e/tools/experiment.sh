@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Helpers for the experiment's end-to-end tests: what a pupil sees of the field of view and the read-outs,
 # and the controls a pupil works. Sourced after lib.sh, once e2e_wait_window has set E2E_X and E2E_Y.
 

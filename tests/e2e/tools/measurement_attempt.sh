@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # A measurement as a pupil makes it, in the real window: spray, time the simulation against the stopwatch, pick a
 # drop, find the voltage at which it floats, switch the scale on, start the watch, stop it when the drop passes a
 # scale line, read time and voltage, and work out radius and charge with the information page's formulas. The
