@@ -46,7 +46,7 @@ class IGauge {
 public:
     virtual ~IGauge() = default;
     virtual int Progress() const = 0;
-    // Clamps to 0..100; repaints at once only when the value changes.
+    // Clamps to 0..100; schedules a repaint only when the value changes.
     virtual void SetProgress(int Value) = 0;
 };
 

@@ -19,7 +19,7 @@ constexpr Extended FadeEnd = 4.22e-5L;
 // The apparatus picture (740 x 640, RGB32), decoded once from the embedded asset.
 const QImage& ApparatusPicture();
 
-// The field of view as drawn so far. Created once by CreateBackBuffer, never resized or replaced.
+// The field of view as drawn so far. Made by CreateBackBuffer, which replaces it only for another size.
 extern QImage BackBuffer;
 // Creates BackBuffer (white, true colour) of the given size. Start-up calls it once, then ResetBackground.
 void CreateBackBuffer(int Width, int Height);

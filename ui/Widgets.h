@@ -1,6 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The thin widget layer: Qt widgets that behave the way the handlers expect of the window's controls.
+//
+// Read this first: PascalCase members (Click(), SetPosition(), Visible(), ...) have the experiment's platform
+// semantics: a handler runs inside the call, also for a hidden or disabled button, and a position set by program
+// runs the change handler at once when the value really changes. Qt's own lowerCamel members (click(),
+// setValue(), isVisible(), ...) keep Qt's semantics.
 
 #include <QElapsedTimer>
 #include <QFont>
