@@ -21,7 +21,7 @@ screen_packages=(xvfb xauth xdotool imagemagick x11-utils libx11-dev)
 package_packages=(dpkg-dev file lintian man-db desktop-file-utils appstream)
 test_packages=(
   libgtest-dev libgmock-dev
-  "${screen_packages[@]}" xclip valgrind openbox locales
+  "${screen_packages[@]}" xclip valgrind openbox wmctrl locales
   libatspi2.0-dev at-spi2-core dbus-bin dbus-daemon
   "${package_packages[@]}"
   clang-format clang-tidy

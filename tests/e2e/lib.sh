@@ -71,11 +71,16 @@ e2e_start_xvfb() {
     echo "Xvfb did not start"; cat "$E2E_TMP/xvfb.log"; exit 1
   fi
   export DISPLAY=":$(head -n1 "$E2E_TMP/display")"
+  if ! e2e_poll "$E2E_PATIENCE" e2e_display_answers; then
+    echo "Xvfb on $DISPLAY does not answer"; cat "$E2E_TMP/xvfb.log"; exit 1
+  fi
   # The program runs on this X screen; a private runtime dir keeps Qt from warning about a missing one.
   export QT_QPA_PLATFORM=xcb
   export XDG_RUNTIME_DIR="$E2E_TMP/runtime"
   mkdir -m 0700 "$XDG_RUNTIME_DIR"
 }
+
+e2e_display_answers() { xdpyinfo >/dev/null 2>&1; }
 
 e2e_start_app() {
   "$@" >"$E2E_TMP/stdout" 2>"$E2E_TMP/stderr" &

@@ -84,17 +84,18 @@ else
 fi
 e2e_click 900 262
 
-# Restore by double-clicking the title bar, as a pupil does: the outer frame takes the layout's place and size, the
-# first time as every time.
+# Restore and maximize again through the window manager, as its title-bar button or a taskbar asks for it: the outer
+# frame takes the layout's place and size, the first time as every time. (A double click on the title bar does the
+# same, but on a busy machine the window manager may take its two clicks for a drag.)
 for n in 1 2; do
-  xdotool mousemove 640 6 click --repeat 2 --delay 80 1
+  wmctrl -i -r "$E2E_WID" -b remove,maximized_vert,maximized_horz
   if e2e_poll "$E2E_PATIENCE" ui_frame_is 1217x795+233+177; then
     e2e_pass "restore $n: outer frame 1217x795 at (233,177)"
   else
     e2e_fail "restore $n: outer frame $(ui_frame), expected 1217x795+233+177"
   fi
   e2e_poll "$E2E_PATIENCE" ui_not_maximized || e2e_fail "restore $n: still maximized"
-  xdotool mousemove 640 186 click --repeat 2 --delay 80 1
+  wmctrl -i -r "$E2E_WID" -b add,maximized_vert,maximized_horz
   e2e_poll "$E2E_PATIENCE" ui_maximized || e2e_fail "maximize $n: not maximized again"
 done
 

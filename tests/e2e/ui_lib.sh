@@ -1,11 +1,21 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Helpers for the end-to-end tests of what a pupil reads and touches. Sourced after lib.sh.
 
-# Starts openbox on the private screen and waits until it manages windows.
+# Starts openbox on the private screen and waits until it manages windows; one that ends at once (a busy X server
+# may refuse its first connection) is started again.
 ui_start_openbox() {
-  openbox --sm-disable >"$E2E_TMP/openbox.log" 2>&1 &
-  UI_WM_PID=$!
-  e2e_poll "$E2E_PATIENCE" ui_wm_running || { echo "openbox did not start"; cat "$E2E_TMP/openbox.log"; exit 1; }
+  local try end
+  for try in 1 2 3; do
+    openbox --sm-disable >"$E2E_TMP/openbox.log" 2>&1 &
+    UI_WM_PID=$!
+    end=$((SECONDS + E2E_PATIENCE))
+    while [ "$SECONDS" -lt "$end" ] && kill -0 "$UI_WM_PID" 2>/dev/null; do
+      ui_wm_running && return 0
+      sleep 0.1
+    done
+    kill "$UI_WM_PID" 2>/dev/null
+  done
+  echo "openbox did not start"; cat "$E2E_TMP/openbox.log"; exit 1
 }
 ui_wm_running() {
   xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'
