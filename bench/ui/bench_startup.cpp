@@ -10,6 +10,7 @@
 #include <benchmark/benchmark.h>
 
 #include "WmDelete.h"
+#include "XWindowProbe.h"
 #include "XvfbServer.h"
 #include <fcntl.h>
 #include <signal.h>
@@ -37,54 +38,6 @@ constexpr int BarePixelY = 100;
 // The bare window at the main window's size: both fill and hand over the same area on their first paint.
 const std::vector<std::string> BareWindowArguments{"--bare-window", "-geometry", "1217x795"};
 constexpr int DefaultRounds = 9;
-
-// The mapped top-level window whose _NET_WM_PID is Pid, or 0.
-Window FindWindow(Display* Connection, pid_t Pid)
-{
-    const Atom PidAtom = XInternAtom(Connection, "_NET_WM_PID", False);
-    Window Root = 0;
-    Window Parent = 0;
-    Window* Children = nullptr;
-    unsigned int Count = 0;
-    Window Found = 0;
-    if (XQueryTree(Connection, DefaultRootWindow(Connection), &Root, &Parent, &Children, &Count) == 0) {
-        return 0;
-    }
-    for (unsigned int I = 0; I < Count && Found == 0; ++I) {
-        Atom Type = 0;
-        int Format = 0;
-        unsigned long Items = 0;
-        unsigned long After = 0;
-        unsigned char* Data = nullptr;
-        if (XGetWindowProperty(Connection, Children[I], PidAtom, 0, 1, False, XA_CARDINAL, &Type, &Format, &Items,
-                               &After, &Data) == Success &&
-            Data != nullptr) {
-            if (Items == 1 && static_cast<pid_t>(*reinterpret_cast<unsigned long*>(Data)) == Pid) {
-                XWindowAttributes Attributes;
-                if (XGetWindowAttributes(Connection, Children[I], &Attributes) != 0 &&
-                    Attributes.map_state == IsViewable) {
-                    Found = Children[I];
-                }
-            }
-            XFree(Data);
-        }
-    }
-    if (Children != nullptr) {
-        XFree(Children);
-    }
-    return Found;
-}
-
-bool PixelShows(Display* Connection, Window Target, int X, int Y, unsigned long Pixel)
-{
-    XImage* Image = XGetImage(Connection, Target, X, Y, 1, 1, AllPlanes, ZPixmap);
-    if (Image == nullptr) {
-        return false;
-    }
-    const unsigned long Value = XGetPixel(Image, 0, 0) & 0xFFFFFF;
-    XDestroyImage(Image);
-    return Value == Pixel;
-}
 
 // bench_exit lies beside this benchmark in the build tree.
 std::string BareWindowBinary()

@@ -1,0 +1,56 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// Looking at a benchmarked program's window on the X screen: find it by process id, read one of its pixels.
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <sys/types.h>
+
+// The mapped top-level window whose _NET_WM_PID is Pid, or 0.
+inline Window FindWindow(Display* Connection, pid_t Pid)
+{
+    const Atom PidAtom = XInternAtom(Connection, "_NET_WM_PID", False);
+    Window Root = 0;
+    Window Parent = 0;
+    Window* Children = nullptr;
+    unsigned int Count = 0;
+    Window Found = 0;
+    if (XQueryTree(Connection, DefaultRootWindow(Connection), &Root, &Parent, &Children, &Count) == 0) {
+        return 0;
+    }
+    for (unsigned int I = 0; I < Count && Found == 0; ++I) {
+        Atom Type = 0;
+        int Format = 0;
+        unsigned long Items = 0;
+        unsigned long After = 0;
+        unsigned char* Data = nullptr;
+        if (XGetWindowProperty(Connection, Children[I], PidAtom, 0, 1, False, XA_CARDINAL, &Type, &Format, &Items,
+                               &After, &Data) == Success &&
+            Data != nullptr) {
+            if (Items == 1 && static_cast<pid_t>(*reinterpret_cast<unsigned long*>(Data)) == Pid) {
+                XWindowAttributes Attributes;
+                if (XGetWindowAttributes(Connection, Children[I], &Attributes) != 0 &&
+                    Attributes.map_state == IsViewable) {
+                    Found = Children[I];
+                }
+            }
+            XFree(Data);
+        }
+    }
+    if (Children != nullptr) {
+        XFree(Children);
+    }
+    return Found;
+}
+
+inline bool PixelShows(Display* Connection, Window Target, int X, int Y, unsigned long Pixel)
+{
+    XImage* Image = XGetImage(Connection, Target, X, Y, 1, 1, AllPlanes, ZPixmap);
+    if (Image == nullptr) {
+        return false;
+    }
+    const unsigned long Value = XGetPixel(Image, 0, 0) & 0xFFFFFF;
+    XDestroyImage(Image);
+    return Value == Pixel;
+}
