@@ -10,17 +10,10 @@ fi
 program=$1
 drive=$2
 source "$3"
+source "$(dirname "$0")/a11y_lib.sh"
 
 e2e_start_x
-/usr/libexec/at-spi-bus-launcher --launch-immediately >"$E2E_TMP/bus.log" 2>&1 &
-bus_pid=$!
-trap 'kill "$bus_pid" 2>/dev/null; e2e_cleanup' EXIT
-bus_ready() {
-  dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress >/dev/null 2>&1
-}
-e2e_poll "$E2E_PATIENCE" bus_ready || echo "the accessibility bus did not answer"
-
-export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
+a11y_start_bus
 e2e_start_app "$program"
 e2e_wait_window
 e2e_wait_painted start.png || e2e_fail "the field of view was never painted"
