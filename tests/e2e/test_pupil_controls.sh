@@ -45,24 +45,23 @@ if e2e_poll "$E2E_PATIENCE" ui_volts_read 94; then e2e_pass "wheel down twice: 9
 
 # To 500 V and to 0 V with the keys on the slider, focused by a click on its groove (reading the display moves the
 # focus to the display).
-e2e_click 805 300
-xdotool key Home
-if e2e_poll "$E2E_PATIENCE" ui_volts_read 500; then
-  e2e_shot at500.png
-  groove=$(blue_rows at500.png)
-  if [ "$groove" -ge 48 ]; then e2e_pass "500 V: the groove is coloured full ($groove of 51)"; else e2e_fail "500 V: $groove of 51 rows coloured"; fi
-else
-  e2e_fail "Home did not give 500 V"
-fi
-e2e_click 805 300
-xdotool key End
-if e2e_poll "$E2E_PATIENCE" ui_volts_read 0; then
-  e2e_shot at0.png
-  groove=$(blue_rows at0.png)
-  if [ "$groove" -eq 0 ]; then e2e_pass "0 V: the groove is empty"; else e2e_fail "0 V: $groove of 51 rows coloured"; fi
-else
-  e2e_fail "End did not give 0 V"
-fi
+# key_gives KEY VOLTS LEAST MOST WHAT: KEY on the focused slider gives VOLTS, with LEAST..MOST of the groove's 51
+# sampled rows coloured.
+key_gives() {
+  e2e_click 805 300
+  xdotool key "$1"
+  if e2e_poll "$E2E_PATIENCE" ui_volts_read "$2"; then
+    e2e_shot "at$2.png"
+    groove=$(blue_rows "at$2.png")
+    if [ "$groove" -ge "$3" ] && [ "$groove" -le "$4" ]; then e2e_pass "$2 V: the groove is $5 ($groove of 51)"; else
+      e2e_fail "$2 V: $groove of 51 rows coloured"
+    fi
+  else
+    e2e_fail "$1 did not give $2 V"
+  fi
+}
+key_gives Home 500 48 51 "coloured full"
+key_gives End 0 0 0 "empty"
 
 # The Infobox: an etched frame (dark A0A0A0 outside, white inside it) clearly off the overlay's 555555, yellow caption,
 # the overlay's grey within. The group box lies at (788, 56) in the window, 201 x 249.
