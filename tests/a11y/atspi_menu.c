@@ -76,5 +76,7 @@ int main(int argc, char** argv)
     g_main_loop_run(Loop);
     atspi_event_listener_deregister(listener, "object:state-changed:focused", NULL);
     g_object_unref(listener);
+    g_main_loop_unref(Loop);
+    atspi_exit();
     return Found ? 0 : 1;
 }

@@ -21,7 +21,8 @@ for locale in C en_US.UTF-8 de_DE.UTF-8; do
   LANG=$locale LC_ALL= LANGUAGE= e2e_start_app "$program"
   e2e_wait_window
   e2e_wait_painted "start-$locale.png" || e2e_fail "$locale: the field of view was never painted"
-  "$menu" "$E2E_PID" >"$E2E_TMP/menu" 2>/dev/null &
+  # The reader is a test tool: under the sanitizers, what libatspi keeps until its exit is not the program's leak.
+  ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 "$menu" "$E2E_PID" >"$E2E_TMP/menu" 2>"$E2E_TMP/menu.err" &
   reader=$!
   e2e_poll "$E2E_PATIENCE" listening || e2e_fail "$locale: the menu reader does not listen"
   # Right click into the voltage display, then the arrow key down into the menu, which moves the focus onto its
@@ -39,7 +40,7 @@ for locale in C en_US.UTF-8 de_DE.UTF-8; do
     if grep -qiE '^(undo|redo|cut|copy|paste|delete|select all)$' "$E2E_TMP/entries"; then e2e_fail "$locale: English entries in $items"; fi
     if grep -q $'\tStrg+C$' "$E2E_TMP/menu"; then e2e_pass "$locale: German shortcut names (Strg+C)"; else e2e_fail "$locale: shortcuts in $items"; fi
   else
-    e2e_fail "$locale: no context menu on the accessibility bus"
+    e2e_fail "$locale: no context menu on the accessibility bus: $(head -c 2000 "$E2E_TMP/menu.err")"
     kill "$reader" 2>/dev/null
   fi
   xdotool key Escape
