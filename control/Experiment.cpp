@@ -9,7 +9,6 @@
 #include "FieldView.h"
 #include "Runtime.h"
 
-constexpr int VoltageSliderMax = 500;
 constexpr Extended PixelRadiusScale = 10000000.0L;
 constexpr Extended GaugeTicksPerSecond = 10000.0L;
 constexpr std::int64_t GaugeTicksPerUpdate = 100;
@@ -37,11 +36,31 @@ std::int32_t PixelRadius(double Radius)
     return static_cast<std::int32_t>(Round(Half * PixelRadiusScale));
 }
 
+int Experiment::SliderVoltage() const
+{
+    return VoltageSliderMax - W.TrackBar1().Position();
+}
+
+void Experiment::TakeSpeedFactor()
+{
+    SpeedFactor = static_cast<Extended>(W.TrackBar2().Position()) / static_cast<Extended>(SpeedSliderDivisor);
+}
+
+void Experiment::FormCreateState()
+{
+    StopRequested = false;
+    DropCount = 0;
+    TakeSpeedFactor();
+    StopwatchRunning = false;
+}
+
+void Experiment::CloseRequested() { StopRequested = true; }
+
 void Experiment::RunSimulation()
 {
     ExperimentRunDepthGuard Guard(RunDepth);
 
-    Voltage = static_cast<Extended>(VoltageSliderMax - W.TrackBar1().Position());
+    Voltage = static_cast<Extended>(SliderVoltage());
     if (Voltage != 0) FloatingVoltage = Voltage;
     StopRequested = false;
 
@@ -93,8 +112,8 @@ void Experiment::RunSimulation()
 
 void Experiment::TrackBar1Change()
 {
-    W.UpDown1().SetPosition(VoltageSliderMax - W.TrackBar1().Position());
-    Voltage = static_cast<Extended>(VoltageSliderMax - W.TrackBar1().Position());
+    W.UpDown1().SetPosition(SliderVoltage());
+    Voltage = static_cast<Extended>(SliderVoltage());
     if (Voltage != 0) FloatingVoltage = Voltage;
     W.Edit2().SetText(FloatToStr(Voltage));
     const bool FieldOff = Voltage == 0;
@@ -106,8 +125,8 @@ void Experiment::UpDown1Click() { W.TrackBar1().SetPosition(VoltageSliderMax - W
 
 void Experiment::FormActivateVoltage()
 {
-    W.UpDown1().SetPosition(VoltageSliderMax - W.TrackBar1().Position());
-    Voltage = static_cast<Extended>(VoltageSliderMax - W.TrackBar1().Position());
+    W.UpDown1().SetPosition(SliderVoltage());
+    Voltage = static_cast<Extended>(SliderVoltage());
     W.Edit2().SetText(FloatToStr(Voltage));
 }
 
@@ -177,10 +196,7 @@ void Experiment::EndeClick()
     W.CloseMainWindow();
 }
 
-void Experiment::TrackBar2Change()
-{
-    SpeedFactor = static_cast<Extended>(W.TrackBar2().Position()) / static_cast<Extended>(SpeedSliderDivisor);
-}
+void Experiment::TrackBar2Change() { TakeSpeedFactor(); }
 
 void Experiment::RadioButton1Click() { DrawScaleLines(false); }
 

@@ -6,6 +6,9 @@
 
 #include "WindowControls.h"
 
+// Highest position of the voltage slider and of the arrows; the slider's position 0 stands for this many volts.
+constexpr int VoltageSliderMax = 500;
+
 // Number of rings with which a drop of this radius is drawn: Round((Radius * 0.5) * 10000000) in extended precision.
 std::int32_t PixelRadius(double Radius);
 
@@ -15,6 +18,12 @@ public:
 
     // The run loop; runs inside the spray handler until StopRequested or an empty table.
     void RunSimulation();
+
+    // The model part of FormCreate: no run pending, an empty table, the speed taken from its slider, the
+    // stopwatch stopped.
+    void FormCreateState();
+    // The model part of a close request in any form: the run loop stops after its current pass.
+    void CloseRequested();
 
     // Voltage control.
     void TrackBar1Change();
@@ -38,6 +47,11 @@ public:
     int ActiveRuns() const { return RunDepth; }
 
 private:
+    // The voltage the slider stands for: VoltageSliderMax at the top, 0 at the bottom.
+    int SliderVoltage() const;
+    // SpeedFactor from the speed slider's position.
+    void TakeSpeedFactor();
+
     ExperimentWindow& W;
     int RunDepth = 0;
 };

@@ -38,7 +38,7 @@ class IUpDown {
 public:
     virtual ~IUpDown() = default;
     virtual int Position() const = 0;
-    // Moves the arrows' position (clamped to 0..500) and runs no handler.
+    // Moves the arrows' position (clamped to their range) and runs no handler.
     virtual void SetPosition(int Value) = 0;
 };
 

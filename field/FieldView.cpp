@@ -23,7 +23,6 @@ constexpr int GreyBase = 245;
 constexpr int GreySpan = 160;
 constexpr int WhiteLevel = 255;
 constexpr int FadeWidth = 11;
-constexpr Extended PixelsPerMetre = 5000000.0L;
 
 struct ScaleLine {
     int Row;
@@ -203,6 +202,27 @@ static void ApplyStamp(const DropStamp& Stamp, int Column, int Row, const QRgb* 
     MarkDirty(bounds);
 }
 
+// The colour of each ring of one drop, index 0 the white of the fills. Small radii keep the table on the stack.
+class RingColours {
+public:
+    explicit RingColours(int PixelRadius)
+    {
+        if (PixelRadius + 1 > static_cast<int>(FLocal.size())) {
+            FHeap.resize(PixelRadius + 1);
+            FColours = FHeap.data();
+        }
+    }
+    RingColours(const RingColours&) = delete;
+    RingColours& operator=(const RingColours&) = delete;
+    QRgb* Data() { return FColours; }
+    QRgb& operator[](int Ring) { return FColours[Ring]; }
+
+private:
+    std::array<QRgb, 16> FLocal;
+    std::vector<QRgb> FHeap;
+    QRgb* FColours = FLocal.data();
+};
+
 // ---- Operations ----------------------------------------------------------------------------------------------
 
 // The empty field: the part of the apparatus picture under the paint box, at BackBuffer's size.
@@ -250,14 +270,7 @@ void DrawDrop(std::int32_t Column, std::int32_t Row, std::int32_t PixelRadius, d
     const std::int64_t ringStep = Round(static_cast<Extended>(GreySpan) / PixelRadius);
     const Extended distance = CentreDistance;
     const bool fading = distance > FadeStart;
-    // Small radii keep the colour table on the stack; index 0 is the white of the fills.
-    std::array<QRgb, 16> local;
-    std::vector<QRgb> heap;
-    QRgb* colours = local.data();
-    if (PixelRadius + 1 > static_cast<int>(local.size())) {
-        heap.resize(PixelRadius + 1);
-        colours = heap.data();
-    }
+    RingColours colours(PixelRadius);
     colours[0] = qRgb(255, 255, 255);
     for (int i = 1; i <= PixelRadius; ++i) {
         const std::int64_t base = GreyBase - i * ringStep;
@@ -267,7 +280,7 @@ void DrawDrop(std::int32_t Column, std::int32_t Row, std::int32_t PixelRadius, d
                                  (distance - FadeStart));
         colours[i] = Grey(level);
     }
-    ApplyStamp(stamp, Column, Row, colours);
+    ApplyStamp(stamp, Column, Row, colours.Data());
     SetPixel(Column, Row, colours[1]);
 }
 
@@ -275,16 +288,10 @@ void EraseDrop(std::int32_t Column, std::int32_t Row, std::int32_t PixelRadius)
 {
     if (PixelRadius >= 1) {
         const DropStamp& stamp = StampFor(PixelRadius);
-        std::array<QRgb, 16> local;
-        std::vector<QRgb> heap;
-        QRgb* colours = local.data();
-        if (PixelRadius + 1 > static_cast<int>(local.size())) {
-            heap.resize(PixelRadius + 1);
-            colours = heap.data();
-        }
+        RingColours colours(PixelRadius);
         // The white fills are painted over too, exactly as the rings are.
-        std::fill(colours, colours + PixelRadius + 1, QRgb(FieldGray | 0xFF000000u));
-        ApplyStamp(stamp, Column, Row, colours);
+        std::fill(colours.Data(), colours.Data() + PixelRadius + 1, QRgb(FieldGray | 0xFF000000u));
+        ApplyStamp(stamp, Column, Row, colours.Data());
     }
     SetPixel(Column, Row, FieldGray | 0xFF000000u);
 }

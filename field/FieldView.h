@@ -6,10 +6,10 @@
 #include <QRect>
 #include <cstdint>
 
+#include "FieldGeometry.h"
 #include "Runtime.h"
 
 constexpr TColor FieldGray = RGB(240, 240, 240);
-constexpr int FieldSize = 440;
 // Position of the paint box relative to the apparatus picture; BackBuffer pixel (x, y) is picture pixel (x + 47, y + 99).
 constexpr int BackgroundOffsetX = -47;
 constexpr int BackgroundOffsetY = -99;

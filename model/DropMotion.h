@@ -33,9 +33,6 @@ struct TStepResult {
 Extended ComputeTimeStep(Extended SpeedFactor, std::int32_t DropCount);
 // Advances drop Index (1 .. DropCount) by TimeStep under Voltage. Outside 1 .. DropCount it does nothing.
 TStepResult StepDrop(std::int32_t Index);
-// Recomputes the cached fields of a drop from its X, Charge and Radius (AddDrop does this; call it after
-// writing those fields directly).
-void PrepareDropCaches(TDrop &Drop);
 // Lift for the current Voltage; the step calls it when Voltage no longer has FieldVoltage's bits.
 void PrepareLift(TDrop &Drop);
 // The step with every per-drop value recomputed, for a drop whose values do not fit their pairs.

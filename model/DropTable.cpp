@@ -4,7 +4,6 @@
 #include <cstring>
 #include <limits>
 
-#include "DropMotion.h"
 #include "ExperimentState.h"
 
 TDrop Drops[DropCapacity + 1];

@@ -1,13 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// The drop table, the metre-to-pixel mapping and the spray.
+// The drop table and the spray.
 
 #include <cstdint>
 
+#include "FieldGeometry.h"
 #include "Runtime.h"
 
-constexpr int FieldCentre = 220;
-constexpr Extended PixelsPerMetre = 5000000.0L;
 constexpr Extended ElementaryCharge = 1.602176462e-19L;
 constexpr int DropCapacity = 100;
 constexpr int SprayBatch = 5;
@@ -52,18 +51,11 @@ struct TDrop {
 extern TDrop Drops[DropCapacity + 1];
 extern std::int32_t DropCount;
 
-// Metres to field pixels: the product in extended, rounded ties-to-even. Inline for the per-drop step.
-inline std::int32_t PixelColumn(Extended X)
-{
-    return static_cast<std::int32_t>(Round(X * PixelsPerMetre) + FieldCentre);
-}
-inline std::int32_t PixelRow(Extended Y)
-{
-    return static_cast<std::int32_t>(FieldCentre - Round(Y * PixelsPerMetre));
-}
-
 // Appends a drop in slot DropCount + 1. With a full table it does nothing.
 void AddDrop(Extended X, Extended Y, Extended VX, Extended VY, Extended Charge, Extended Radius);
+// Recomputes the cached fields of a drop from its X, Charge and Radius (AddDrop does this; call it after
+// writing those fields directly). The drop step defines what the caches hold, so it lives with the step.
+void PrepareDropCaches(TDrop &Drop);
 // Removes slot Index and closes the gap. Outside 1 .. DropCount it does nothing.
 void DeleteDrop(std::int32_t Index);
 // Five random drops; TableCleared := false.

@@ -146,21 +146,22 @@ const QImage& TJPEGImage::Picture()
     return Decoded_;
 }
 
-QByteArray EmbeddedPageData(InfoPage Page)
+static const char* PageResource(InfoPage Page)
 {
-    const char* Path = ":/pages/information.jpg";
     switch (Page) {
-    case InfoPage::Information:
-        Path = ":/pages/information.jpg";
-        break;
     case InfoPage::Instructions:
-        Path = ":/pages/instructions.jpg";
-        break;
+        return ":/pages/instructions.jpg";
     case InfoPage::Constants:
-        Path = ":/pages/constants.jpg";
+        return ":/pages/constants.jpg";
+    case InfoPage::Information:
         break;
     }
-    QFile File(QString::fromLatin1(Path));
+    return ":/pages/information.jpg";
+}
+
+QByteArray EmbeddedPageData(InfoPage Page)
+{
+    QFile File(QString::fromLatin1(PageResource(Page)));
     if (!File.open(QIODevice::ReadOnly))
         return QByteArray();
     return File.readAll();

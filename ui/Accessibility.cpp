@@ -93,7 +93,7 @@ QAccessibleInterface* WidgetLayerAccessible(const QString&, QObject* Object)
     if (auto* UpDown = dynamic_cast<TUpDown*>(Object)) {
         // The arrow pair reads as a spin box whose value is its position; its two arrows are the buttons.
         return new ReadOnlyValueAccessible(UpDown, QAccessible::SpinBox, [UpDown] { return UpDown->Position(); },
-                                           TUpDown::Min, TUpDown::Max, 1, QString());
+                                           UpDown->Min(), UpDown->Max(), 1, QString());
     }
     if (auto* Label = dynamic_cast<TLabel*>(Object)) {
         return new LabelAccessible(Label);

@@ -11,8 +11,7 @@
 #endif
 
 #include "Accessibility.h"
-#include "DropTable.h"
-#include "ExperimentState.h"
+#include "Assets.h"
 #include "FieldView.h"
 #include "JpegPage.h"
 
@@ -22,10 +21,15 @@ namespace {
 
 constexpr int TrackBar1Start = 405;
 constexpr int TrackBar2Start = 20;
-constexpr Extended SpeedDivisor = 10.0L;
 constexpr TColor InfoboxYellow = RGB(255, 255, 0);
 const QString OverlayHeading = QStringLiteral("Der Öltröpfchenversuch: Schweben und Fallen");
 const QString CreditLine = QStringLiteral("Simulation · Version 1.0");
+
+// Every page lies at the same place in the overlay, at its own size.
+QRect PageBounds(InfoPage Page)
+{
+    return {QPoint(16, 48), PageSize(Page)};
+}
 
 }  // namespace
 
@@ -33,7 +37,7 @@ TForm1::TForm1() : QWidget(nullptr)
 {
     Form1 = this;
     setWindowTitle(ApplicationTitle);
-    setWindowIcon(QIcon(QStringLiteral(":/icon.png")));
+    setWindowIcon(QIcon(QString::fromLatin1(IconResource)));
     setFont(LayoutFont(11));
     QPalette Palette = palette();
     Palette.setColor(QPalette::Window, ToQColor(WindowColour));
@@ -63,13 +67,14 @@ void TForm1::BuildLayout()
     const QFont Regular13 = LayoutFont(13);
 
     FImage1 = new TImage(this, {8, 8, 740, 641}, ApparatusPicture());
-    FPaintBox1 = new TPaintBox(this, {55, 107, 440, 440});
+    FPaintBox1 = new TPaintBox(this, {55, 107, FieldSize, FieldSize});
 
     FPanel1 = new TPanel(this, {756, 8, 89, 641}, PanelGray, true);
     FLabel2 = new TLabel(FPanel1, {8, 8}, QStringLiteral(" Spannung "), Bold13, clWhite, PanelGray);
     FPanel4 = new TPanel(FPanel1, {24, 32, 43, 601}, SliderFrameGray, true);
-    FTrackBar1 = new TTrackBar(FPanel4, {1, 8, 41, 513}, Qt::Vertical, 0, 500, 10, TrackBar1Start);
-    FUpDown1 = new TUpDown(FPanel1, {38, 558, 17, 65});
+    FTrackBar1 = new TTrackBar(FPanel4, {1, 8, 41, 513}, Qt::Vertical, 0, VoltageSliderMax, 10,
+                               TrackBar1Start);
+    FUpDown1 = new TUpDown(FPanel1, {38, 558, 17, 65}, 0, VoltageSliderMax);
 
     FEdit2 = new TEdit(this, {646, 299, 49, 22}, LayoutFont(16, true), clWindowText, false);
 
@@ -118,11 +123,11 @@ void TForm1::BuildLayout()
     FPanel10 = new TPanel(this, {8, 8, 998, 705}, PanelGray, true);
     FPanel10->setVisible(false);
     FLabel7 = new TLabel(FPanel10, {160, 12}, OverlayHeading, LayoutFont(19), clWhite, PanelGray);
-    FImage2 = new TPageImage(FPanel10, {16, 48, 746, 641}, EmbeddedPageData(InfoPage::Information));
+    FImage2 = new TPageImage(FPanel10, PageBounds(InfoPage::Information), EmbeddedPageData(InfoPage::Information));
     FImage2->setVisible(false);
-    FImage3 = new TPageImage(FPanel10, {16, 48, 746, 301}, EmbeddedPageData(InfoPage::Instructions));
+    FImage3 = new TPageImage(FPanel10, PageBounds(InfoPage::Instructions), EmbeddedPageData(InfoPage::Instructions));
     FImage3->setVisible(false);
-    FImage4 = new TPageImage(FPanel10, {16, 48, 746, 243}, EmbeddedPageData(InfoPage::Constants));
+    FImage4 = new TPageImage(FPanel10, PageBounds(InfoPage::Constants), EmbeddedPageData(InfoPage::Constants));
     FImage4->setVisible(false);
     FLabel8 = new TLabel(FPanel10, {840, 680}, CreditLine, Regular13, clWhite, PanelGray);
     FGroupBox1 = new TGroupBox(FPanel10, {780, 48, 201, 249}, QStringLiteral("Infobox"), Bold13, InfoboxYellow);
@@ -167,12 +172,9 @@ void TForm1::FormCreate()
 {
     Randomize();
     // Double buffering: Qt widgets always paint into a back buffer first, so there is nothing to switch on.
-    StopRequested = false;
-    DropCount = 0;
+    FExperiment.FormCreateState();
     CreateBackBuffer(FPaintBox1->width(), FPaintBox1->height());
     ResetBackground();
-    SpeedFactor = static_cast<Extended>(FTrackBar2->Position()) / SpeedDivisor;
-    StopwatchRunning = false;
 }
 
 void TForm1::FormActivate()
@@ -329,6 +331,6 @@ bool TForm1::nativeEvent(const QByteArray& EventType, void* Message, qintptr* Re
 void TForm1::closeEvent(QCloseEvent* Event)
 {
     // A close request in any form stops the run loop after its current pass; nothing is asked.
-    StopRequested = true;
+    FExperiment.CloseRequested();
     Event->accept();
 }

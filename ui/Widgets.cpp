@@ -127,7 +127,7 @@ void SetTextColour(QWidget* Widget, QPalette::ColorRole Role, TColor Colour)
 }  // namespace
 
 TPanel::TPanel(QWidget* Parent, QRect Bounds, TColor Colour, bool Raised)
-    : QWidget(Parent), FColour(Colour), FRaised(Raised)
+    : WidgetControl(Parent), FColour(Colour), FRaised(Raised)
 {
     setGeometry(Bounds);
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -151,7 +151,7 @@ void TPanel::paintEvent(QPaintEvent*)
 
 TLabel::TLabel(QWidget* Parent, QPoint Position, const QString& Caption, const QFont& Font, TColor TextColour,
                TColor Colour)
-    : QWidget(Parent), FCaption(Caption), FTextColour(TextColour), FColour(Colour)
+    : WidgetControl(Parent), FCaption(Caption), FTextColour(TextColour), FColour(Colour)
 {
     setFont(Font);
     const QFontMetrics Metrics(Font);
@@ -168,7 +168,7 @@ void TLabel::paintEvent(QPaintEvent*)
 }
 
 TButton::TButton(QWidget* Parent, QRect Bounds, const QString& Caption, const QFont& Font, TColor TextColour)
-    : QPushButton(Caption, Parent)
+    : WidgetControl(Caption, Parent)
 {
     setGeometry(Bounds);
     setFont(Font);
@@ -192,7 +192,7 @@ constexpr int LineEditInnerMargin = 2;
 }  // namespace
 
 TEdit::TEdit(QWidget* Parent, QRect Bounds, const QFont& Font, TColor TextColour, bool Border)
-    : QLineEdit(Parent), FBorder(Border), FBaseFont(Font)
+    : WidgetControl(Parent), FBorder(Border), FBaseFont(Font)
 {
     setGeometry(Bounds);
     setFont(Font);
@@ -305,8 +305,9 @@ void TTrackBar::keyPressEvent(QKeyEvent* Event)
     Event->accept();
 }
 
-TUpDown::TUpDown(QWidget* Parent, QRect Bounds)
-    : QWidget(Parent), FUp(new QToolButton(this)), FDown(new QToolButton(this))
+TUpDown::TUpDown(QWidget* Parent, QRect Bounds, int Min, int Max)
+    : QWidget(Parent), FUp(new QToolButton(this)), FDown(new QToolButton(this)), FMin(Min), FMax(Max),
+      FPosition(Min)
 {
     FUp->setArrowType(Qt::UpArrow);
     FDown->setArrowType(Qt::DownArrow);
@@ -370,7 +371,7 @@ void TUpDown::resizeEvent(QResizeEvent*)
 
 void TUpDown::SetPosition(int Value)
 {
-    const int Clamped = std::clamp(Value, Min, Max);
+    const int Clamped = std::clamp(Value, FMin, FMax);
     if (Clamped != FPosition) {
         FPosition = Clamped;
         AnnounceValue(this, FPosition);
@@ -381,7 +382,7 @@ void TUpDown::Step(int Delta)
 {
     const int Next = FPosition + Delta;
     // No wrap-around: at an end the arrow does nothing at all.
-    if (Next < Min || Next > Max) {
+    if (Next < FMin || Next > FMax) {
         return;
     }
     FPosition = Next;
@@ -481,7 +482,7 @@ TRadioButton::TRadioButton(QWidget* Parent, QRect Bounds, const QString& Caption
     });
 }
 
-TImage::TImage(QWidget* Parent, QRect Bounds, QImage Picture) : QWidget(Parent), FPicture(std::move(Picture))
+TImage::TImage(QWidget* Parent, QRect Bounds, QImage Picture) : WidgetControl(Parent), FPicture(std::move(Picture))
 {
     setGeometry(Bounds);
 }
@@ -493,7 +494,7 @@ void TImage::paintEvent(QPaintEvent*)
 }
 
 TPageImage::TPageImage(QWidget* Parent, QRect Bounds, QByteArray JpegData)
-    : QWidget(Parent), FJpeg(std::move(JpegData))
+    : WidgetControl(Parent), FJpeg(std::move(JpegData))
 {
     setGeometry(Bounds);
 }

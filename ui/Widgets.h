@@ -56,11 +56,19 @@ void LoadPlatformTranslations();
 // then smaller as well.
 QFont FittingFont(const QFont& Font, const QString& Text, int Width);
 
-class TPanel : public QWidget, public IControl {
+// A Qt widget as one of the window's controls: Visible() is the control's own flag (Qt's not hidden), true also
+// while a parent is hidden.
+template <typename QtWidget, typename Control = IControl>
+class WidgetControl : public QtWidget, public Control {
+public:
+    using QtWidget::QtWidget;
+    bool Visible() const override { return !this->isHidden(); }
+    void SetVisible(bool Value) override { this->setVisible(Value); }
+};
+
+class TPanel : public WidgetControl<QWidget> {
 public:
     TPanel(QWidget* Parent, QRect Bounds, TColor Colour, bool Raised);
-    bool Visible() const override { return !isHidden(); }
-    void SetVisible(bool Value) override { setVisible(Value); }
     TColor Colour() const { return FColour; }
     bool Raised() const { return FRaised; }
 
@@ -73,12 +81,10 @@ private:
 };
 
 // A caption that sizes itself to its text and paints its background in its colour.
-class TLabel : public QWidget, public IControl {
+class TLabel : public WidgetControl<QWidget> {
 public:
     TLabel(QWidget* Parent, QPoint Position, const QString& Caption, const QFont& Font, TColor TextColour,
            TColor Colour);
-    bool Visible() const override { return !isHidden(); }
-    void SetVisible(bool Value) override { setVisible(Value); }
     QString Caption() const { return FCaption; }
     TColor Colour() const { return FColour; }
     TColor TextColour() const { return FTextColour; }
@@ -92,11 +98,9 @@ private:
     TColor FColour;
 };
 
-class TButton : public QPushButton, public IButton {
+class TButton : public WidgetControl<QPushButton, IButton> {
 public:
     TButton(QWidget* Parent, QRect Bounds, const QString& Caption, const QFont& Font, TColor TextColour);
-    bool Visible() const override { return !isHidden(); }
-    void SetVisible(bool Value) override { setVisible(Value); }
     bool Enabled() const override { return !testAttribute(Qt::WA_Disabled); }
     void SetEnabled(bool Value) override { setEnabled(Value); }
     // Runs the handler directly: QAbstractButton::click would do nothing on a disabled button.
@@ -107,11 +111,9 @@ public:
 
 // An edit box whose text is always shown in full: a text too wide for the box at the layout's font is drawn in a
 // narrower (if need be smaller) rendering of it instead of scrolling out of sight.
-class TEdit : public QLineEdit, public IEdit {
+class TEdit : public WidgetControl<QLineEdit, IEdit> {
 public:
     TEdit(QWidget* Parent, QRect Bounds, const QFont& Font, TColor TextColour, bool Border);
-    bool Visible() const override { return !isHidden(); }
-    void SetVisible(bool Value) override { setVisible(Value); }
     std::string Text() const override { return text().toStdString(); }
     void SetText(const std::string& Value) override { setText(QString::fromStdString(Value)); }
     bool Border() const { return FBorder; }
@@ -151,13 +153,12 @@ private:
     int FWheelRemainder = 0;
 };
 
-// Two stacked arrow buttons over a position 0..500; the upper arrow counts up.
+// Two stacked arrow buttons over a position Min..Max; the upper arrow counts up.
 class TUpDown : public QWidget, public IUpDown {
 public:
-    static constexpr int Min = 0;
-    static constexpr int Max = 500;
-
-    TUpDown(QWidget* Parent, QRect Bounds);
+    TUpDown(QWidget* Parent, QRect Bounds, int Min, int Max);
+    int Min() const { return FMin; }
+    int Max() const { return FMax; }
     int Position() const override { return FPosition; }
     void SetPosition(int Value) override;
     QToolButton* UpButton() const { return FUp; }
@@ -172,6 +173,8 @@ private:
     void Step(int Delta);
     QToolButton* FUp;
     QToolButton* FDown;
+    int FMin;
+    int FMax;
     int FPosition = 0;
 };
 
@@ -222,11 +225,9 @@ public:
 };
 
 // A picture drawn unscaled at the control's top-left corner.
-class TImage : public QWidget, public IControl {
+class TImage : public WidgetControl<QWidget> {
 public:
     TImage(QWidget* Parent, QRect Bounds, QImage Picture);
-    bool Visible() const override { return !isHidden(); }
-    void SetVisible(bool Value) override { setVisible(Value); }
     const QImage& Picture() const { return FPicture; }
 
 protected:
@@ -237,11 +238,9 @@ private:
 };
 
 // An information page: decoded from its JPEG the first time it is drawn, then kept; blank if it fails to decode.
-class TPageImage : public QWidget, public IControl {
+class TPageImage : public WidgetControl<QWidget> {
 public:
     TPageImage(QWidget* Parent, QRect Bounds, QByteArray JpegData);
-    bool Visible() const override { return !isHidden(); }
-    void SetVisible(bool Value) override { setVisible(Value); }
     TJPEGImage& Jpeg() { return FJpeg; }
 
 protected:

@@ -29,10 +29,7 @@ protected:
         SetFieldScreen(&Screen);
         Win.Wire(E);
         // What FormCreate and FormActivate do to the model and the voltage controls.
-        StopRequested = false;
-        DropCount = 0;
-        SpeedFactor = static_cast<Extended>(Win.Speed.Position()) / 10;
-        StopwatchRunning = false;
+        E.FormCreateState();
         E.FormActivateVoltage();
     }
 

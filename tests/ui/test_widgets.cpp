@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "Widgets.h"
+#include "CaseName.h"
 
 namespace {
 
@@ -96,7 +97,7 @@ INSTANTIATE_TEST_SUITE_P(
                       KeyCase{"PageDownRaisesSpeedByTwo", Qt::Horizontal, 20, Qt::Key_PageDown, 22},
                       KeyCase{"LeftAtMinChangesNothing", Qt::Horizontal, 1, Qt::Key_Left, 1},
                       KeyCase{"RightAtMaxChangesNothing", Qt::Horizontal, 60, Qt::Key_Right, 60}),
-    [](const auto& Info) { return std::string(Info.param.Name); });
+    CaseName());
 
 TEST(TrackBar, SetPositionClampsAndRunsTheHandlerInsideTheCallOnlyOnChange)
 {
@@ -247,7 +248,7 @@ TEST_P(UpDownClicks, ArrowMovesByOneThenRunsTheHandler)
 {
     const UpDownCase& C = GetParam();
     Host H;
-    TUpDown Arrows(&H.Window, {38, 58, 17, 65});
+    TUpDown Arrows(&H.Window, {38, 58, 17, 65}, 0, 500);
     Arrows.show();
     Arrows.SetPosition(C.Start);
     std::vector<int> Seen;
@@ -267,11 +268,11 @@ INSTANTIATE_TEST_SUITE_P(Clicks, UpDownClicks,
                                            UpDownCase{"UpperArrowAtMaxDoesNothing", 500, true, 500, 0},
                                            UpDownCase{"LowerArrowAtZeroDoesNothing", 0, false, 0, 0},
                                            UpDownCase{"LowerArrowReachesZero", 1, false, 0, 1}),
-                         [](const auto& Info) { return std::string(Info.param.Name); });
+                         CaseName());
 
 TEST(UpDown, SetPositionClampsAndRunsNothing)
 {
-    TUpDown Arrows(nullptr, {0, 0, 17, 65});
+    TUpDown Arrows(nullptr, {0, 0, 17, 65}, 0, 500);
     int Runs = 0;
     Arrows.OnClick = [&] { ++Runs; };
     Arrows.SetPosition(95);
@@ -286,7 +287,7 @@ TEST(UpDown, SetPositionClampsAndRunsNothing)
 TEST(UpDown, HeldArrowRepeats)
 {
     Host H;
-    TUpDown Arrows(&H.Window, {38, 58, 17, 65});
+    TUpDown Arrows(&H.Window, {38, 58, 17, 65}, 0, 500);
     Arrows.show();
     Arrows.SetPosition(100);
     int Runs = 0;

@@ -1,0 +1,22 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// The field of view in pixels and in metres: the model places drops on it, the field layer draws it. Pure C++.
+
+#include <cstdint>
+
+#include "Runtime.h"
+
+// Width and height of the field of view in pixels; its centre pixel is the origin of the drops' coordinates.
+constexpr int FieldSize = 440;
+constexpr int FieldCentre = FieldSize / 2;
+constexpr Extended PixelsPerMetre = 5000000.0L;
+
+// Metres to field pixels: the product in extended, rounded ties-to-even. Inline for the per-drop step.
+inline std::int32_t PixelColumn(Extended X)
+{
+    return static_cast<std::int32_t>(Round(X * PixelsPerMetre) + FieldCentre);
+}
+inline std::int32_t PixelRow(Extended Y)
+{
+    return static_cast<std::int32_t>(FieldCentre - Round(Y * PixelsPerMetre));
+}
