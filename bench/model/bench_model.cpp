@@ -24,6 +24,14 @@ void FillTable(int Count)
     SpeedFactor = 2.0L;
 }
 
+// Seconds per drop step of a pass over State.range(0) drops, shown with an SI prefix ("25n" is 25 ns).
+void CountPerDrop(benchmark::State &State)
+{
+    State.counters["per_drop"] = benchmark::Counter(static_cast<double>(State.range(0)),
+                                                    benchmark::Counter::kIsIterationInvariantRate |
+                                                        benchmark::Counter::kInvert);
+}
+
 void BM_StepDrop(benchmark::State &State)
 {
     FillTable(5);
@@ -51,10 +59,7 @@ void BM_Pass(benchmark::State &State)
         SimTime = SimTime + TimeStep;
     }
     State.SetItemsProcessed(State.iterations() * State.range(0));
-    // Seconds per drop step, shown with an SI prefix ("25n" is 25 ns).
-    State.counters["per_drop"] = benchmark::Counter(static_cast<double>(State.range(0)),
-                                                    benchmark::Counter::kIsIterationInvariantRate |
-                                                        benchmark::Counter::kInvert);
+    CountPerDrop(State);
 }
 BENCHMARK(BM_Pass)->Arg(5)->Arg(45);
 
@@ -145,28 +150,14 @@ void BM_PassToday(benchmark::State &State)
         SimTime = SimTime + TimeStep;
     }
     State.SetItemsProcessed(State.iterations() * State.range(0));
-    State.counters["per_drop"] = benchmark::Counter(static_cast<double>(State.range(0)),
-                                                    benchmark::Counter::kIsIterationInvariantRate |
-                                                        benchmark::Counter::kInvert);
+    CountPerDrop(State);
 }
 BENCHMARK(BM_PassToday)->Arg(5)->Arg(45);
 
 // The step written out plainly, recomputing every per-drop value, as the yardstick for the cached step.
 TStepResult PlainStep(std::int32_t Index)
 {
-    TDrop &D = Drops[Index];
-    const Extended R = D.Radius;
-    const Extended M = (((SphereFactor * R) * R) * R) * OilDensity;
-    const Extended Fg = (-M) * GravityAcceleration;
-    const Extended Fe = (Voltage * static_cast<Extended>(D.Charge)) / PlateDistance;
-    const Extended Fd = (DragFactor * R) * D.VY;
-    D.AY = ((Fe + Fg) + Fd) / (M + MassGuard);
-    D.VY = D.AY * TimeStep + D.VY;
-    D.Y = D.VY * TimeStep + D.Y;
-    D.PrevScreenY = D.ScreenY;
-    D.ScreenY = PixelRow(D.Y);
-    const Extended Distance = std::sqrt(D.X * D.X + D.Y * D.Y);
-    return {Distance, Distance > FieldRadius - R};
+    return AdvanceDropPlain(Drops[Index], TimeStep);
 }
 
 void BM_PassPlain(benchmark::State &State)
@@ -179,9 +170,7 @@ void BM_PassPlain(benchmark::State &State)
             AnyOutside |= PlainStep(I).Outside;
         benchmark::DoNotOptimize(AnyOutside);
     }
-    State.counters["per_drop"] = benchmark::Counter(static_cast<double>(State.range(0)),
-                                                    benchmark::Counter::kIsIterationInvariantRate |
-                                                        benchmark::Counter::kInvert);
+    CountPerDrop(State);
 }
 BENCHMARK(BM_PassPlain)->Arg(45);
 

@@ -3,6 +3,7 @@
 
 #include "AllocationCounter.h"
 #include "ExperimentFixture.h"
+#include "CaseName.h"
 
 constexpr Extended Micrometre = 1e-6L;
 
@@ -50,4 +51,4 @@ TEST_P(PassAllocationTest, PassesAfterWarmUpAllocateNothing)
 const AllocationCase AllocationCases[] = {{"SettledDrops", 0, false}, {"FallingDropsWithLines", -10, true}};
 
 INSTANTIATE_TEST_SUITE_P(Cases, PassAllocationTest, ::testing::ValuesIn(AllocationCases),
-                         [](const ::testing::TestParamInfo<AllocationCase>& I) { return std::string(I.param.Name); });
+                         CaseName());

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "ExperimentFixture.h"
+#include "CaseName.h"
 
 struct SprayCase {
     const char* Name;
@@ -62,7 +63,7 @@ const SprayCase SprayCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, SprayTest, ::testing::ValuesIn(SprayCases),
-                         [](const ::testing::TestParamInfo<SprayCase>& I) { return std::string(I.param.Name); });
+                         CaseName());
 
 TEST_F(ExperimentTest, ClearWithoutRunEmptiesTableAndShowsEmptyField)
 {

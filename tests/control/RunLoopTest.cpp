@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "ExperimentFixture.h"
+#include "CaseName.h"
 
 constexpr Extended Micrometre = 1e-6L;
 
@@ -91,7 +92,7 @@ const JoinCase JoinCases[] = {{"FiveDropsGetFiveMore", 5, 10}, {"FortyDropsGetFi
                               {"FortyOneDropsGetNone", 41, 41}};
 
 INSTANTIATE_TEST_SUITE_P(Cases, SprayDuringRunTest, ::testing::ValuesIn(JoinCases),
-                         [](const ::testing::TestParamInfo<JoinCase>& I) { return std::string(I.param.Name); });
+                         CaseName());
 
 TEST_F(ExperimentTest, ClearThenSprayInOnePumpRunsASecondLoopInsideTheFirst)
 {
@@ -207,7 +208,7 @@ const GaugeCase GaugeCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, GaugeRuleTest, ::testing::ValuesIn(GaugeCases),
-                         [](const ::testing::TestParamInfo<GaugeCase>& I) { return std::string(I.param.Name); });
+                         CaseName());
 
 TEST_F(ExperimentTest, StartDuringRunEmptiesDialInTheSamePass)
 {

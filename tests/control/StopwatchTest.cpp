@@ -2,6 +2,7 @@
 #include <string>
 
 #include "ExperimentFixture.h"
+#include "CaseName.h"
 
 // Which of the stopwatch's controls are visible, with the watch's flag and dial.
 struct WatchState {
@@ -107,4 +108,4 @@ const StopTextCase StopTextCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, StopTextTest, ::testing::ValuesIn(StopTextCases),
-                         [](const ::testing::TestParamInfo<StopTextCase>& I) { return std::string(I.param.Name); });
+                         CaseName());

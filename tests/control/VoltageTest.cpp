@@ -4,6 +4,7 @@
 #include <string>
 
 #include "ExperimentFixture.h"
+#include "CaseName.h"
 
 TEST_F(ExperimentTest, ActivationShowsStartVoltageWithoutTakingItAsFloating)
 {
@@ -92,7 +93,7 @@ TEST_P(VoltageControlTest, SliderArrowsDisplayCoversAndVoltageStayInStep)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, VoltageControlTest, ::testing::ValuesIn(VoltageCases),
-                         [](const ::testing::TestParamInfo<VoltageCase>& I) { return std::string(I.param.Name); });
+                         CaseName());
 
 TEST_F(ExperimentTest, RepeatedChangeHandlerGivesTheSameResult)
 {

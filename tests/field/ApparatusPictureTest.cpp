@@ -9,6 +9,7 @@
 #include <climits>
 #include <cmath>
 #include <string>
+#include "CaseName.h"
 
 static QRgb Pixel(int X, int Y)
 {
@@ -132,7 +133,7 @@ INSTANTIATE_TEST_SUITE_P(
                     Region{"DisplayInside", 633, 287, 689, 315, RGB(255, 255, 255)},
                     Region{"PlusTerminalLeftOfSign", 581, 292, 585, 297, RGB(255, 1, 1)},
                     Region{"MinusTerminalAboveSign", 588, 336, 599, 342, RGB(1, 1, 255)}),
-    [](const testing::TestParamInfo<Region>& Info) { return std::string(Info.param.Name); });
+    CaseName());
 
 // Bounding box of the pixels of one colour inside a search window.
 static QRect BoundsOf(TColor Colour, const QRect& Window)

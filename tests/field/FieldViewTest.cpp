@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string>
 #include <vector>
+#include "CaseName.h"
 
 static TColor At(const QImage& Image, int X, int Y)
 {
@@ -124,7 +125,7 @@ INSTANTIATE_TEST_SUITE_P(
                     RingCase{"Radius5AtFadeEndAllWhite", 5, 4.22e-5, {255}},
                     RingCase{"Radius3BeyondFadeEndStaysWhite", 3, 4.6e-5, {255}},
                     RingCase{"Radius1FarBeyondFadeEndStaysWhite", 1, 1e-3, {255}}),
-    [](const testing::TestParamInfo<RingCase>& Info) { return std::string(Info.param.Name); });
+    CaseName());
 
 TEST_F(Field, FadeStartsOnlyStrictlyBeyondFadeStart)
 {

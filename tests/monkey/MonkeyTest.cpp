@@ -14,6 +14,7 @@
 #include "ExperimentState.h"
 #include "Monkey.h"
 #include "Unit1.h"
+#include "CaseName.h"
 
 namespace {
 
@@ -145,7 +146,7 @@ INSTANTIATE_TEST_SUITE_P(
         Scenario{"FastDropsReachTheRim",
                  {{ActionKind::SpeedKeys, 5, 1}, {ActionKind::VoltageKeys, 4, 1}, Click(Spray),
                   {ActionKind::SprayBurst, 0, 8}, Idle(15000), Click(Clear)}}),
-    [](const ::testing::TestParamInfo<Scenario>& Info) { return std::string(Info.param.Name); });
+    CaseName());
 
 // Every relation the monkey checks must be able to fail: break each one on purpose and see it reported.
 struct Breakage {
@@ -192,7 +193,7 @@ INSTANTIATE_TEST_SUITE_P(
                  },
                  "ScreenY is PixelRow"},
         Breakage{"EmptySlotCounted", [](TForm1&) { DropCount = 1; }, "sprayed radius"}),
-    [](const ::testing::TestParamInfo<Breakage>& Info) { return std::string(Info.param.Name); });
+    CaseName());
 
 // Faults of a pass: made between two pumps of a real run, where only the pass may change the table and clock.
 struct PassFault {
@@ -229,6 +230,6 @@ INSTANTIATE_TEST_SUITE_P(
                                 },
                                 "past the rim"},
                       PassFault{"QtWarning", [] { qWarning("something went wrong"); }, "Qt: something"}),
-    [](const ::testing::TestParamInfo<PassFault>& Info) { return std::string(Info.param.Name); });
+    CaseName());
 
 }  // namespace

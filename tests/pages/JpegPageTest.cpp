@@ -11,6 +11,7 @@
 #include <string>
 
 #include <jpeglib.h>
+#include "CaseName.h"
 
 // What the frame headers of a JPEG say, read with libjpeg directly and independently of DecodeJpeg.
 struct THeader {
@@ -152,7 +153,7 @@ INSTANTIATE_TEST_SUITE_P(Pages, EmbeddedPage,
     testing::Values(TPageCase{"Information", InfoPage::Information, 746, 641},
         TPageCase{"Instructions", InfoPage::Instructions, 746, 301},
         TPageCase{"Constants", InfoPage::Constants, 746, 243}),
-    [](const testing::TestParamInfo<TPageCase>& Info) { return std::string(Info.param.Name); });
+    CaseName());
 
 TEST(InformationPage, SketchesShowTheApparatusPlateColoursInTheLowerRight)
 {
@@ -235,7 +236,7 @@ TEST_P(BrokenData, GivesANullPictureAndPrintsNothing)
 }
 
 INSTANTIATE_TEST_SUITE_P(Pages, BrokenData, testing::ValuesIn(BrokenCases),
-    [](const testing::TestParamInfo<TBrokenCase>& Info) { return std::string(Info.param.Name); });
+    CaseName());
 
 TEST(TJPEGImage, DecodesOnFirstUseAndKeepsThePicture)
 {

@@ -1,0 +1,28 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// The start of every test program that drives real widgets: one QApplication with the program's look for the
+// whole run, offscreen unless the environment chooses a platform.
+
+#include <QApplication>
+#include <gtest/gtest.h>
+
+#include "Runtime.h"
+#include "Widgets.h"
+
+// Prepare runs once the application exists, before the first test.
+inline int RunWidgetTests(int argc, char* argv[], void (*Prepare)() = nullptr)
+{
+    InitDecimalSeparator();
+    // Widget tests never need a display; test discovery runs the binary without the tests' environment.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    ::testing::InitGoogleTest(&argc, argv);
+    QApplication Application(argc, argv);
+    QApplication::setApplicationDisplayName(ApplicationTitle);
+    SetUpApplicationLook();
+    if (Prepare != nullptr) {
+        Prepare();
+    }
+    return RUN_ALL_TESTS();
+}
