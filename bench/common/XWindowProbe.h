@@ -5,7 +5,11 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <benchmark/benchmark.h>
 #include <sys/types.h>
+
+#include <cstdlib>
+#include <string>
 
 // The mapped top-level window whose _NET_WM_PID is Pid, or 0.
 inline Window FindWindow(Display* Connection, pid_t Pid)
@@ -53,4 +57,19 @@ inline bool PixelShows(Display* Connection, Window Target, int X, int Y, unsigne
     const unsigned long Value = XGetPixel(Image, 0, 0) & 0xFFFFFF;
     XDestroyImage(Image);
     return Value == Pixel;
+}
+
+// Connects to DisplayName and makes it the display of every program started from here; without a connection it
+// skips State's benchmark and returns null. X errors are ignored: a window may vanish between the tree query and
+// the pixel read, and the poll simply tries again.
+inline Display* OpenProbeDisplay(const std::string& DisplayName, benchmark::State& State)
+{
+    setenv("DISPLAY", DisplayName.c_str(), 1);
+    Display* Connection = XOpenDisplay(DisplayName.c_str());
+    if (Connection == nullptr) {
+        State.SkipWithError("cannot open the Xvfb display");
+        return nullptr;
+    }
+    XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+    return Connection;
 }

@@ -45,17 +45,23 @@ void BM_StepDrop(benchmark::State &State)
 }
 BENCHMARK(BM_StepDrop);
 
+// The pass's time step, then every drop in slot order as the run loop walks them; true when one has left the field.
+bool StepEveryDrop()
+{
+    TimeStep = ComputeTimeStep(SpeedFactor, DropCount);
+    const Extended Dt = TimeStep;
+    bool AnyOutside = false;
+    for (std::int32_t I = 1; I <= DropCount; ++I)
+        AnyOutside |= AdvanceDrop(Drops[I], Dt).Outside;
+    return AnyOutside;
+}
+
 // One pass of the run loop without the event pump and drawing: time step, then every drop in slot order.
 void BM_Pass(benchmark::State &State)
 {
     FillTable(static_cast<int>(State.range(0)));
     for (auto _ : State) {
-        TimeStep = ComputeTimeStep(SpeedFactor, DropCount);
-        const Extended Dt = TimeStep;
-        bool AnyOutside = false;
-        for (std::int32_t I = 1; I <= DropCount; ++I)
-            AnyOutside |= AdvanceDrop(Drops[I], Dt).Outside;
-        benchmark::DoNotOptimize(AnyOutside);
+        benchmark::DoNotOptimize(StepEveryDrop());
         SimTime = SimTime + TimeStep;
     }
     State.SetItemsProcessed(State.iterations() * State.range(0));
@@ -70,12 +76,7 @@ void BM_PassVoltageChanging(benchmark::State &State)
     int Step = 0;
     for (auto _ : State) {
         Voltage = 90 + (Step++ & 7);
-        TimeStep = ComputeTimeStep(SpeedFactor, DropCount);
-        const Extended Dt = TimeStep;
-        bool AnyOutside = false;
-        for (std::int32_t I = 1; I <= DropCount; ++I)
-            AnyOutside |= AdvanceDrop(Drops[I], Dt).Outside;
-        benchmark::DoNotOptimize(AnyOutside);
+        benchmark::DoNotOptimize(StepEveryDrop());
     }
     State.SetItemsProcessed(State.iterations() * State.range(0));
 }

@@ -47,11 +47,6 @@ int RunBareWindow(int argc, char* argv[])
 }
 
 
-int IgnoreXErrors(Display*, XErrorEvent*)
-{
-    return 0;
-}
-
 // Starts Program (with Argument, if any), waits until pixel (X, Y) of its window shows Wanted, asks it to close and
 // returns the seconds from the request until the process has gone, or a negative value if it never got that far.
 double SecondsToExit(Display* Connection, const char* Program, const char* Argument, int X, int Y,
@@ -101,13 +96,10 @@ char SelfPath[4096];
 void BM_CloseRequestToExit(benchmark::State& State)
 {
     static XvfbServer Server;
-    setenv("DISPLAY", Server.DisplayName.c_str(), 1);
-    Display* Connection = XOpenDisplay(Server.DisplayName.c_str());
+    Display* Connection = OpenProbeDisplay(Server.DisplayName, State);
     if (Connection == nullptr) {
-        State.SkipWithError("cannot open the Xvfb display");
         return;
     }
-    XSetErrorHandler(IgnoreXErrors);
     double Program = 0;
     double Bare = 0;
     for (auto _ : State) {

@@ -102,12 +102,6 @@ StartupFigures MeasureStartup(Display* Connection, const std::string& Binary, co
     return Result;
 }
 
-int IgnoreXErrors(Display*, XErrorEvent*)
-{
-    // The window may vanish between the tree query and the pixel read; the poll simply tries again.
-    return 0;
-}
-
 // Median of a copy; 0 for none.
 double Median(std::vector<double> Values)
 {
@@ -132,13 +126,10 @@ void ReportSpread(benchmark::State& State, const std::string& Name, const std::v
 void BM_StartupToFirstPaintedField(benchmark::State& State)
 {
     static XvfbServer Server;
-    setenv("DISPLAY", Server.DisplayName.c_str(), 1);
-    Display* Connection = XOpenDisplay(Server.DisplayName.c_str());
+    Display* Connection = OpenProbeDisplay(Server.DisplayName, State);
     if (Connection == nullptr) {
-        State.SkipWithError("cannot open the Xvfb display");
         return;
     }
-    XSetErrorHandler(IgnoreXErrors);
     const std::string Bare = BareWindowBinary();
     if (access(Bare.c_str(), X_OK) != 0) {
         State.SkipWithError("bench_exit, whose bare window is the anchor, is not built beside this benchmark");

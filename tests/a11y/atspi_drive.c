@@ -10,6 +10,8 @@
 #include <string.h>
 #include <unistd.h>
 
+#include "atspi_start.h"
+
 static int Failures = 0;
 
 static void check(int ok, const char* what, const char* detail)
@@ -175,15 +177,11 @@ struct Expected {
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        fprintf(stderr, "usage: %s PID\n", argv[0]);
+    const int pid = pid_argument_on_bus(argc, argv);
+    if (pid < 0) {
         return 2;
     }
-    if (atspi_init() < 0) {
-        fprintf(stderr, "no AT-SPI\n");
-        return 2;
-    }
-    AtspiAccessible* window = find_window(atoi(argv[1]), PATIENCE);
+    AtspiAccessible* window = find_window(pid, PATIENCE);
     check(window != NULL, "the program's window is on the accessibility bus", NULL);
     if (!window) {
         return 1;

@@ -7,6 +7,8 @@
 #include <stdio.h>
 #include <stdlib.h>
 
+#include "atspi_start.h"
+
 static guint Pid = 0;
 static int Found = 0;
 static GMainLoop* Loop = NULL;
@@ -58,15 +60,11 @@ static gboolean give_up(gpointer data)
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        fprintf(stderr, "usage: %s PID\n", argv[0]);
+    const int pid = pid_argument_on_bus(argc, argv);
+    if (pid < 0) {
         return 2;
     }
-    if (atspi_init() < 0) {
-        fprintf(stderr, "no AT-SPI\n");
-        return 2;
-    }
-    Pid = (guint)atoi(argv[1]);
+    Pid = (guint)pid;
     Loop = g_main_loop_new(NULL, FALSE);
     AtspiEventListener* listener = atspi_event_listener_new(on_focus, NULL, NULL);
     atspi_event_listener_register(listener, "object:state-changed:focused", NULL);

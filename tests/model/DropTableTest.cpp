@@ -128,10 +128,16 @@ TEST(PixelMapping, HalfwayProductsGoToTheEvenPixel)
     }
 }
 
-TEST_F(ModelTest, DeleteClosesTheGapInOrder)
+// Three drops told apart by their place and charge.
+static void AddThreeDrops()
 {
     for (int I = 1; I <= 3; ++I)
         AddDrop(I * 1e-6L, 0, 0, 0, I * ElementaryCharge, 5e-7L);
+}
+
+TEST_F(ModelTest, DeleteClosesTheGapInOrder)
+{
+    AddThreeDrops();
     const TDrop Second = Drops[2];
     const TDrop Third = Drops[3];
 
@@ -147,8 +153,7 @@ TEST_F(ModelTest, DeleteClosesTheGapInOrder)
 
 TEST_F(ModelTest, DeletingTheLastSlotMovesNothing)
 {
-    for (int I = 1; I <= 3; ++I)
-        AddDrop(I * 1e-6L, 0, 0, 0, I * ElementaryCharge, 5e-7L);
+    AddThreeDrops();
     const TDrop First = Drops[1];
     const TDrop Second = Drops[2];
     DeleteDrop(3);
@@ -159,8 +164,7 @@ TEST_F(ModelTest, DeletingTheLastSlotMovesNothing)
 
 TEST_F(ModelTest, DeleteOutsideTheTableIsIgnored)
 {
-    for (int I = 1; I <= 3; ++I)
-        AddDrop(I * 1e-6L, 0, 0, 0, I * ElementaryCharge, 5e-7L);
+    AddThreeDrops();
     TDrop Before[4];
     for (int I = 1; I <= 3; ++I)
         Before[I] = Drops[I];

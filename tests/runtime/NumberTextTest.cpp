@@ -5,6 +5,7 @@
 #include <locale.h>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "Runtime.h"
 
@@ -153,6 +154,19 @@ struct EnvCase {
     char Expected;
 };
 
+// Exactly the variables a case sets; the others are unset.
+void SetEnvironment(const EnvCase &C)
+{
+    const std::pair<const char *, const char *> Variables[] = {
+        {"LC_ALL", C.LcAll}, {"LC_NUMERIC", C.LcNumeric}, {"LANG", C.Lang}};
+    for (const auto &[Variable, Value] : Variables) {
+        if (Value)
+            setenv(Variable, Value, 1);
+        else
+            unsetenv(Variable);
+    }
+}
+
 }  // namespace
 
 TEST_F(DecimalSeparatorEnv, FallsBackToPointWithoutUsableSettings)
@@ -164,14 +178,7 @@ TEST_F(DecimalSeparatorEnv, FallsBackToPointWithoutUsableSettings)
         {"unknown_language_variable", nullptr, nullptr, "qq_QQ", '.'},
     };
     for (const auto &C : Cases) {
-        for (const char *N : Names)
-            unsetenv(N);
-        if (C.LcAll)
-            setenv("LC_ALL", C.LcAll, 1);
-        if (C.LcNumeric)
-            setenv("LC_NUMERIC", C.LcNumeric, 1);
-        if (C.Lang)
-            setenv("LANG", C.Lang, 1);
+        SetEnvironment(C);
         DecimalSeparator = ',';
         InitDecimalSeparator();
         EXPECT_EQ(DecimalSeparator, C.Expected) << C.Name;
@@ -194,14 +201,7 @@ TEST_F(DecimalSeparatorEnv, FollowsTheUsualPrecedence)
         {"unknown_lc_all_is_not_skipped", "xx_YY.NOPE-8", nullptr, "de_DE.UTF-8", '.'},
     };
     for (const auto &C : Cases) {
-        for (const char *N : Names)
-            unsetenv(N);
-        if (C.LcAll)
-            setenv("LC_ALL", C.LcAll, 1);
-        if (C.LcNumeric)
-            setenv("LC_NUMERIC", C.LcNumeric, 1);
-        if (C.Lang)
-            setenv("LANG", C.Lang, 1);
+        SetEnvironment(C);
         DecimalSeparator = C.Expected == '.' ? ',' : '.';
         InitDecimalSeparator();
         EXPECT_EQ(DecimalSeparator, C.Expected) << C.Name;
