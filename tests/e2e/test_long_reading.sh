@@ -1,73 +1,98 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
-# A fall time of ten seconds and more, read in full: 45 drops, "Start", the voltage raised again so that drops stay
-# in the field while the watch runs, "Stopp" after more than ten turns of the dial. The reading in the screenshot
-# shows every character inside the box, none cut at its edges, and it agrees with the turns the dial made.
+# A fall time of ten seconds and more, read in full: the field filled with drops that float at one voltage,
+# "Start", the voltage raised again at once so that they stay in the field while the watch runs, "Stopp" after
+# more than ten turns of the dial. The reading in the screenshot shows every character inside the box, none cut
+# at its edges, and it agrees with the turns the dial made.
+#
+# The simulated time per pass grows with the number of drops in the field, so the watch runs only as fast as the
+# drops that stay: the test keeps many of them by spraying again and again at the voltage it holds (the drops that
+# do not float fall out and make room for new ones), watches the dial with a small helper that reads only the
+# dial's pixels, and sprays afresh when the pace it measures cannot bring ten seconds within a try's budget.
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/tools/experiment.sh"
 
 calc() { awk "BEGIN { $1 }"; }
 trap 'if [ -n "${E2E_KEEP:-}" ]; then mkdir -p "$E2E_KEEP" && cp "$E2E_TMP"/*.png "$E2E_KEEP"/; fi; e2e_cleanup' EXIT
 
+DIAL_WATCH=${OEL_DIAL_WATCH:-$(dirname "$1")/tests/e2e/e2e_dial_watch}
+if [ ! -x "$DIAL_WATCH" ]; then
+  echo "no dial helper at $DIAL_WATCH (build the target e2e_dial_watch, or set OEL_DIAL_WATCH)"
+  exit 1
+fi
+
 # The dial (Gauge1) and the time display (Edit6) in window coordinates.
 GAUGE_X=880; GAUGE_Y=333
 EDIT6_X=909; EDIT6_Y=371; EDIT6_W=41; EDIT6_H=22
-
-# The dial's turn, 0..1: the share of its disc in the wedge's light colour (the one-pixel outline left out).
-dial_turn() {
-  import -window root -crop "95x95+$((E2E_X + GAUGE_X + 2))+$((E2E_Y + GAUGE_Y + 2))" +repage "$E2E_TMP/dial.png"
-  convert "$E2E_TMP/dial.png" \( -size 95x95 xc:black -fill white -draw "circle 47,47 47,3" \) \
-    -compose multiply -composite -colorspace gray -threshold 80% -format '%[fx:mean*w*h/(3.14159*44*44)]' info:
-}
+# A middle click sets a slider at once: the speed slider's right end is 6.0, and this row of the voltage slider
+# about 38 V, where many of the small drops float.
+SPEED_MAX_AT="986 622"
+HOLD_AT="801 515"
+TRIES=3
+FILL_SECONDS=40    # spraying at the held voltage before each try
+TRY_BUDGET=200     # seconds of watching before a try counts as too slow
+T0=$SECONDS
 
 e2e_start_x
 # A German number locale: the reading has a decimal comma, as in "12,35s".
 LC_ALL=de_DE.UTF-8 e2e_start_app "$1"
 e2e_wait_window
 e2e_wait_painted start.png
+drops() { "$DIAL_WATCH" drops $((E2E_X + FIELD_X)) $((E2E_Y + FIELD_Y)); }
 
-# Speed 4.0: fast, yet slow enough that the dial is seen several times in every turn.
-pclick $((872 + 39 * 114 / 59)) 622 2
-click_at "$SPRAY_AT" 9
-sprayed() { field_shot sprayed.png; [ "$(field_dark_count sprayed.png)" -gt 0 ]; }
-e2e_poll "$E2E_PATIENCE" sprayed || { e2e_fail "no drops after the spray"; e2e_finish; }
+pclick $SPEED_MAX_AT 2
+pclick $HOLD_AT 2
+hold=$(read_edit $EDIT2_AT)
+echo "holding $hold V at speed 6.0"
 
-# Each try holds another voltage after "Start"; the run ends when the last drop has left the field, and a try
-# whose drops all left before ten turns is sprayed anew.
-reading=""
-for volts in 95 150 60 250 40; do
-  click_at "$WATCH_AT"                    # "Start": 0 V
-  pclick $VOLT_UP_AT 1 "$volts"
-  turns=0; prev=0; last_change=$SECONDS
-  echo "holding $volts V"
-  while :; do
-    t=$(dial_turn)
-    # A wrap: the wedge was large and is small now.
-    if calc "exit !($prev > 0.55 && $t < 0.45)"; then turns=$((turns + 1)); fi
-    if calc "exit !($t != $prev)"; then last_change=$SECONDS; fi
-    prev=$t
-    if [ "$turns" -ge 11 ] && calc "exit !($t > 0.15 && $t < 0.7)"; then break; fi
-    # The dial stands still only when the run has ended: every drop has left.
-    if [ $((SECONDS - last_change)) -ge 20 ]; then break; fi
-    sleep 0.1
+# Sprays about once a second for FILL_SECONDS: a spray is refused while more than 40 drops are in the field, so
+# each one fills the room that the drops which fell out have left.
+fill_field() {
+  local end=$((SECONDS + FILL_SECONDS)) round=0
+  click_at "$SPRAY_AT" 9
+  sprayed() { [ "$(drops)" -gt 0 ]; }
+  e2e_poll "$E2E_PATIENCE" sprayed || { e2e_fail "no drops after the spray"; e2e_finish; }
+  while [ "$SECONDS" -lt "$end" ]; do
+    sleep 1
+    click_at "$SPRAY_AT" 9
+    round=$((round + 1))
+    if [ $((round % 10)) -eq 0 ]; then echo "  spraying at $hold V: $(drops) drops in view"; fi
   done
-  if [ "$turns" -ge 11 ]; then
-    click_at "$WATCH_AT"                  # "Stopp"
-    break
-  fi
-  echo "  the drops left after $turns turns; spraying anew"
+}
+
+reading=""
+turns=0
+for try in $(seq "$TRIES"); do
+  fill_field
+  echo "try $try at $((SECONDS - T0)) s: $(drops) drops in view; Start"
+  # "Start" switches the field off; the voltage goes back at once, in the same stroke.
+  xdotool mousemove $((E2E_X + ${WATCH_AT% *})) $((E2E_Y + ${WATCH_AT#* })) click 1 \
+    mousemove $((E2E_X + ${HOLD_AT% *})) $((E2E_Y + ${HOLD_AT#* })) click 2
+  "$DIAL_WATCH" watch $((E2E_X + GAUGE_X)) $((E2E_Y + GAUGE_Y)) $((E2E_X + FIELD_X)) $((E2E_Y + FIELD_Y)) 11 20 \
+    "$TRY_BUDGET" >"$E2E_TMP/watch"
+  status=$?
   click_at "$WATCH_AT"                    # "Stopp"
-  click_at "$SPRAY_AT" 9                  # also resets the watch
-  e2e_poll "$E2E_PATIENCE" sprayed
+  cat "$E2E_TMP/watch"
+  turns=$(sed -n 's/^turns //p' "$E2E_TMP/watch" | tail -n1)
+  turns=${turns:-0}
+  [ "$status" -eq 0 ] && break
+  if [ "$status" -ne 3 ] && [ "$status" -ne 4 ]; then
+    e2e_fail "the dial could not be watched (status $status)"
+    e2e_finish
+  fi
+  echo "  try $try ended after $turns turns; spraying anew"
+  turns=0
 done
+echo "$((SECONDS - T0)) s in all"
 if [ "$turns" -lt 11 ]; then
-  e2e_fail "no try kept a drop in the field for ten turns of the dial"
+  e2e_fail "no try in $TRIES kept drops in the field for ten turns of the dial within $TRY_BUDGET s"
   e2e_finish
 fi
 
 # The reading as the screen shows it, before the display is touched.
 edit_white() { e2e_shot reading.png; [ "$(e2e_pixel reading.png $((EDIT6_X + 3)) $((EDIT6_Y + 3)))" = FFFFFF ]; }
 e2e_poll "$E2E_PATIENCE" edit_white || e2e_fail "the time display did not appear after Stopp"
+xclip -selection clipboard -i /dev/null >/dev/null 2>&1  # no earlier copy may pass for the reading
 reading=$(read_edit $EDIT6_AT)
 seconds=$(echo "$reading" | tr ',' '.' | sed -n 's/^\([0-9][0-9]*\.[0-9][0-9]\)s$/\1/p')
 echo "reading '$reading' after $turns turns of the dial"
