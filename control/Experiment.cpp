@@ -76,7 +76,7 @@ void Experiment::RunSimulation()
         std::int32_t Candidate = 0;
         for (std::int32_t I = 1; I <= DropCount; ++I) {
             TDrop& D = Drops[I];
-            const TStepResult Step = AdvanceDrop(D, Dt);
+            const StepResult Step = AdvanceDrop(D, Dt);
             if (D.ScreenY != D.PrevScreenY) {
                 if (W.RadioButton2().Checked()) DrawScaleLines(true);
                 const std::int32_t Rings = PixelRadius(D.Radius);

@@ -5,14 +5,14 @@
 
 #include <string>
 
-class IControl {
+class WindowControl {
 public:
-    virtual ~IControl() = default;
+    virtual ~WindowControl() = default;
     virtual bool Visible() const = 0;
     virtual void SetVisible(bool Value) = 0;
 };
 
-class IButton : public IControl {
+class ButtonControl : public WindowControl {
 public:
     virtual bool Enabled() const = 0;
     virtual void SetEnabled(bool Value) = 0;
@@ -20,45 +20,45 @@ public:
     virtual void Click() = 0;
 };
 
-class IEdit : public IControl {
+class EditControl : public WindowControl {
 public:
     virtual std::string Text() const = 0;  // UTF-8
     virtual void SetText(const std::string& Value) = 0;
 };
 
-class ITrackBar {
+class TrackBarControl {
 public:
-    virtual ~ITrackBar() = default;
+    virtual ~TrackBarControl() = default;
     virtual int Position() const = 0;
     // Clamps into Min..Max; when the position really changes, the change handler runs inside this call.
     virtual void SetPosition(int Value) = 0;
 };
 
-class IUpDown {
+class UpDownControl {
 public:
-    virtual ~IUpDown() = default;
+    virtual ~UpDownControl() = default;
     virtual int Position() const = 0;
     // Moves the arrows' position (clamped to their range) and runs no handler.
     virtual void SetPosition(int Value) = 0;
 };
 
-class IGauge {
+class GaugeControl {
 public:
-    virtual ~IGauge() = default;
+    virtual ~GaugeControl() = default;
     virtual int Progress() const = 0;
     // Clamps to 0..100; schedules a repaint only when the value changes.
     virtual void SetProgress(int Value) = 0;
 };
 
-class IRadioButton {
+class RadioButtonControl {
 public:
-    virtual ~IRadioButton() = default;
+    virtual ~RadioButtonControl() = default;
     virtual bool Checked() const = 0;
 };
 
-class IPaintBox {
+class PaintBoxControl {
 public:
-    virtual ~IPaintBox() = default;
+    virtual ~PaintBoxControl() = default;
     // Repaints the paint box's area at once from what lies beneath it: the empty field of view.
     virtual void Refresh() = 0;
 };
@@ -67,21 +67,21 @@ public:
 class ExperimentWindow {
 public:
     virtual ~ExperimentWindow() = default;
-    virtual ITrackBar& TrackBar1() = 0;
-    virtual IUpDown& UpDown1() = 0;
-    virtual IEdit& Edit2() = 0;
-    virtual IControl& Panel5() = 0;
-    virtual IControl& Panel6() = 0;
-    virtual IButton& Button3() = 0;  // "Start"
-    virtual IButton& Button6() = 0;  // "Stopp"
-    virtual IButton& Button7() = 0;  // "Reset"
-    virtual IEdit& Edit6() = 0;
-    virtual IEdit& Edit8() = 0;
-    virtual IControl& Label6() = 0;
-    virtual IGauge& Gauge1() = 0;
-    virtual IRadioButton& RadioButton2() = 0;
-    virtual ITrackBar& TrackBar2() = 0;
-    virtual IPaintBox& PaintBox1() = 0;
+    virtual TrackBarControl& TrackBar1() = 0;
+    virtual UpDownControl& UpDown1() = 0;
+    virtual EditControl& Edit2() = 0;
+    virtual WindowControl& Panel5() = 0;
+    virtual WindowControl& Panel6() = 0;
+    virtual ButtonControl& Button3() = 0;  // "Start"
+    virtual ButtonControl& Button6() = 0;  // "Stopp"
+    virtual ButtonControl& Button7() = 0;  // "Reset"
+    virtual EditControl& Edit6() = 0;
+    virtual EditControl& Edit8() = 0;
+    virtual WindowControl& Label6() = 0;
+    virtual GaugeControl& Gauge1() = 0;
+    virtual RadioButtonControl& RadioButton2() = 0;
+    virtual TrackBarControl& TrackBar2() = 0;
+    virtual PaintBoxControl& PaintBox1() = 0;
     // The event pump: dispatches every pending event, one after the other, and never waits for new ones.
     virtual void ProcessMessages() = 0;
     // Closes the main window without a question; the application ends once control is back in its message loop.

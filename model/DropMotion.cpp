@@ -13,7 +13,7 @@ namespace {
 
 // Splits Value into Hi + Lo; false when the pair's extended sum is not Value (Value or its rest outside double's
 // range).
-bool SplitExactly(Extended Value, TExactPair &Pair)
+bool SplitExactly(Extended Value, ExactPair &Pair)
 {
     Pair.Hi = static_cast<double>(Value);
     Pair.Lo = static_cast<double>(Value - static_cast<Extended>(Pair.Hi));
@@ -54,7 +54,7 @@ void PrepareLift(TDrop &Drop)
     Drop.PairsExact = SplitExactly(Fe + Fg, Drop.Lift) && Drop.FixedPairsExact;
 }
 
-TStepResult AdvanceDropPlain(TDrop &D, Extended Dt)
+StepResult AdvanceDropPlain(TDrop &D, Extended Dt)
 {
     const Extended R = D.Radius;
     const Extended M = (((SphereFactor * R) * R) * R) * OilDensity;
@@ -70,7 +70,7 @@ TStepResult AdvanceDropPlain(TDrop &D, Extended Dt)
     return {Squared, std::sqrt(Squared) > FieldRadius - R};
 }
 
-TStepResult StepDrop(std::int32_t Index)
+StepResult StepDrop(std::int32_t Index)
 {
     if (Index < 1 || Index > DropCount || Index > DropCapacity)
         return {0, false};

@@ -22,7 +22,7 @@ constexpr Extended SphereFactor = (4.0L / 3.0L) * 3.1415926535897932384626433832
 // -6 * pi * 1.8e-5, the extended value nearest to the decimal.
 constexpr Extended DragFactor = -3.3929200658769766975e-4L;
 
-struct TStepResult {
+struct StepResult {
     Extended SquaredDistance;  // X * X + Y * Y, m²
     bool Outside;              // the drop's edge has passed the field's rim
     // Distance from the field's centre, m. Taken only where needed: most steps never ask for it.
@@ -32,11 +32,11 @@ struct TStepResult {
 // (SpeedFactor * BaseTimeStep) * DropCount
 Extended ComputeTimeStep(Extended SpeedFactor, std::int32_t DropCount);
 // Advances drop Index (1 .. DropCount) by TimeStep under Voltage. Outside 1 .. DropCount it does nothing.
-TStepResult StepDrop(std::int32_t Index);
+StepResult StepDrop(std::int32_t Index);
 // Lift for the current Voltage; the step calls it when Voltage no longer has FieldVoltage's bits.
 void PrepareLift(TDrop &Drop);
 // The step with every per-drop value recomputed, for a drop whose values do not fit their pairs.
-TStepResult AdvanceDropPlain(TDrop &Drop, Extended Dt);
+StepResult AdvanceDropPlain(TDrop &Drop, Extended Dt);
 
 // The bytes that hold an extended value's sign, exponent and significand; the rest of its storage is padding.
 constexpr std::size_t ExtendedBytes = 10;
@@ -53,7 +53,7 @@ constexpr std::size_t ExtendedBytes = 10;
 // double, and Lo = result - Hi is exact in extended (at most 11 significant bits) and in double (within its range),
 // so the pair's extended sum is the very result again. PrepareDropCaches and PrepareLift check that sum and send a
 // drop whose values leave double's range to the plain step.
-inline TStepResult AdvanceDrop(TDrop &D, Extended Dt)
+inline StepResult AdvanceDrop(TDrop &D, Extended Dt)
 {
     // Comparing the bits keeps -0 and +0 apart and never matches the NaN that marks an empty cache.
     if (std::memcmp(&Voltage, &D.FieldVoltage, ExtendedBytes) != 0) [[unlikely]]

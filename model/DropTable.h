@@ -13,7 +13,7 @@ constexpr int SprayBatch = 5;
 
 // An extended value kept as two doubles whose extended sum gives it back exactly (Hi is the value rounded to double,
 // Lo the rest). Two 8-byte loads and one add cost less than one 10-byte load, which the x87 unit microcodes.
-struct TExactPair {
+struct ExactPair {
     double Hi;
     double Lo;
     operator Extended() const { return static_cast<Extended>(Hi) + static_cast<Extended>(Lo); }
@@ -34,15 +34,15 @@ struct TDrop {
     double Radius;
     // Per-drop values that StepDrop would otherwise recompute every step; AddDrop sets them (PrepareDropCaches).
     Extended Mass;              // (((SphereFactor * r) * r) * r) * OilDensity; no step reads it
-    TExactPair Weight;          // (-Mass) * GravityAcceleration
-    TExactPair DragPerSpeed;    // DragFactor * r
-    TExactPair MassDivisor;     // Mass + MassGuard
-    TExactPair XSquared;        // X * X
+    ExactPair Weight;          // (-Mass) * GravityAcceleration
+    ExactPair DragPerSpeed;    // DragFactor * r
+    ExactPair MassDivisor;     // Mass + MassGuard
+    ExactPair XSquared;        // X * X
     Extended RimDistance;       // FieldRadius - r
     double InsideSquared;       // a squared distance below which the drop is surely inside: no square root needed
     // Lift = Fe + Fg with Fe = (Voltage * Charge) / PlateDistance, valid while Voltage has FieldVoltage's bits.
     Extended FieldVoltage;
-    TExactPair Lift;
+    ExactPair Lift;
     bool FixedPairsExact;  // Weight, DragPerSpeed, MassDivisor and XSquared each fit their pair
     bool PairsExact;       // those and Lift: the step may use the pairs
 };

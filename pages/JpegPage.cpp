@@ -10,7 +10,7 @@
 #include <jpeglib.h>
 #include <jerror.h>
 
-struct TErrorManager {
+struct JpegErrorManager {
     jpeg_error_mgr Base;
     std::jmp_buf Escape;
     bool CorruptData = false;
@@ -18,7 +18,7 @@ struct TErrorManager {
 
 [[noreturn]] static void ErrorExit(j_common_ptr Info)
 {
-    std::longjmp(reinterpret_cast<TErrorManager*>(Info->err)->Escape, 1);
+    std::longjmp(reinterpret_cast<JpegErrorManager*>(Info->err)->Escape, 1);
 }
 
 // The program writes no log: libjpeg must stay silent on stderr.
@@ -29,14 +29,14 @@ static void OutputMessage(j_common_ptr) {}
 static void EmitMessage(j_common_ptr Info, int Level)
 {
     if (Level < 0)
-        reinterpret_cast<TErrorManager*>(Info->err)->CorruptData = true;
+        reinterpret_cast<JpegErrorManager*>(Info->err)->CorruptData = true;
 }
 
 // libjpeg takes a fast Huffman path that skips invalid codes without a warning whenever a few kilobytes lie in
 // its buffer; feeding it in small chunks keeps it on the checking path.
 constexpr size_t JpegChunkSize = 1024;
 
-struct TChunkSource {
+struct JpegChunkSource {
     jpeg_source_mgr Base;
     const JOCTET* Data;
     size_t Size;
@@ -48,7 +48,7 @@ static void InitSource(j_decompress_ptr) {}
 static boolean FillInputBuffer(j_decompress_ptr Info)
 {
     static const JOCTET EndOfImage[2] = {0xFF, JPEG_EOI};
-    auto* Source = reinterpret_cast<TChunkSource*>(Info->src);
+    auto* Source = reinterpret_cast<JpegChunkSource*>(Info->src);
     if (Source->Offset >= Source->Size) {
         // Running out of data is a truncated file: warn (counted as damage) and end the image.
         WARNMS(Info, JWRN_JPEG_EOF);
@@ -83,7 +83,7 @@ static void TermSource(j_decompress_ptr) {}
 static bool DecodeInto(const JOCTET* Bytes, size_t Size, QImage& Out)
 {
     jpeg_decompress_struct Info;
-    TErrorManager Errors;
+    JpegErrorManager Errors;
     Info.err = jpeg_std_error(&Errors.Base);
     Errors.Base.error_exit = ErrorExit;
     Errors.Base.output_message = OutputMessage;
@@ -93,7 +93,7 @@ static bool DecodeInto(const JOCTET* Bytes, size_t Size, QImage& Out)
         return false;
     }
     jpeg_create_decompress(&Info);
-    TChunkSource Source;
+    JpegChunkSource Source;
     Source.Base.next_input_byte = nullptr;
     Source.Base.bytes_in_buffer = 0;
     Source.Base.init_source = InitSource;

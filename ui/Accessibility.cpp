@@ -78,7 +78,7 @@ public:
 bool IsWidgetLayerControl(QObject* Object)
 {
     return dynamic_cast<TGauge*>(Object) || dynamic_cast<TUpDown*>(Object) || dynamic_cast<TLabel*>(Object) ||
-           dynamic_cast<TPaintBox*>(Object) || dynamic_cast<TImage*>(Object) || dynamic_cast<TPageImage*>(Object) ||
+           dynamic_cast<TPaintBox*>(Object) || dynamic_cast<TImage*>(Object) || dynamic_cast<PageImage*>(Object) ||
            dynamic_cast<TPanel*>(Object) || dynamic_cast<TForm1*>(Object);
 }
 
@@ -98,7 +98,7 @@ QAccessibleInterface* WidgetLayerAccessible(const QString&, QObject* Object)
     if (auto* Label = dynamic_cast<TLabel*>(Object)) {
         return new LabelAccessible(Label);
     }
-    if (dynamic_cast<TPaintBox*>(Object) || dynamic_cast<TImage*>(Object) || dynamic_cast<TPageImage*>(Object)) {
+    if (dynamic_cast<TPaintBox*>(Object) || dynamic_cast<TImage*>(Object) || dynamic_cast<PageImage*>(Object)) {
         return new RoleAccessible(static_cast<QWidget*>(Object), QAccessible::Graphic);
     }
     if (auto* Panel = dynamic_cast<TPanel*>(Object)) {

@@ -123,11 +123,11 @@ void TForm1::BuildLayout()
     FPanel10 = new TPanel(this, {8, 8, 998, 705}, PanelGray, true);
     FPanel10->setVisible(false);
     FLabel7 = new TLabel(FPanel10, {160, 12}, OverlayHeading, LayoutFont(19), clWhite, PanelGray);
-    FImage2 = new TPageImage(FPanel10, PageBounds(InfoPage::Information), EmbeddedPageData(InfoPage::Information));
+    FImage2 = new PageImage(FPanel10, PageBounds(InfoPage::Information), EmbeddedPageData(InfoPage::Information));
     FImage2->setVisible(false);
-    FImage3 = new TPageImage(FPanel10, PageBounds(InfoPage::Instructions), EmbeddedPageData(InfoPage::Instructions));
+    FImage3 = new PageImage(FPanel10, PageBounds(InfoPage::Instructions), EmbeddedPageData(InfoPage::Instructions));
     FImage3->setVisible(false);
-    FImage4 = new TPageImage(FPanel10, PageBounds(InfoPage::Constants), EmbeddedPageData(InfoPage::Constants));
+    FImage4 = new PageImage(FPanel10, PageBounds(InfoPage::Constants), EmbeddedPageData(InfoPage::Constants));
     FImage4->setVisible(false);
     FLabel8 = new TLabel(FPanel10, {840, 680}, CreditLine, Regular13, clWhite, PanelGray);
     FGroupBox1 = new TGroupBox(FPanel10, {780, 48, 201, 249}, QStringLiteral("Infobox"), Bold13, InfoboxYellow);

@@ -77,9 +77,9 @@ public:
     TRadioButton& RadioButton1() { return *FRadioButton1; }
 
     TLabel& Label7() { return *FLabel7; }
-    TPageImage& Image2() { return *FImage2; }
-    TPageImage& Image3() { return *FImage3; }
-    TPageImage& Image4() { return *FImage4; }
+    PageImage& Image2() { return *FImage2; }
+    PageImage& Image3() { return *FImage3; }
+    PageImage& Image4() { return *FImage4; }
     TLabel& Label8() { return *FLabel8; }
     TGroupBox& GroupBox1() { return *FGroupBox1; }
     TButton& Button9() { return *FButton9; }
@@ -153,9 +153,9 @@ private:
     TEdit* FEdit8 = nullptr;
     TPanel* FPanel10 = nullptr;
     TLabel* FLabel7 = nullptr;
-    TPageImage* FImage2 = nullptr;
-    TPageImage* FImage3 = nullptr;
-    TPageImage* FImage4 = nullptr;
+    PageImage* FImage2 = nullptr;
+    PageImage* FImage3 = nullptr;
+    PageImage* FImage4 = nullptr;
     TLabel* FLabel8 = nullptr;
     TGroupBox* FGroupBox1 = nullptr;
     TButton* FButton9 = nullptr;

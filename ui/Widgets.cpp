@@ -30,7 +30,7 @@ void ShowHandlerError(const QString& Message)
     Box.exec();
 }
 
-void RunHandler(const THandler& Handler) noexcept
+void RunHandler(const EventHandler& Handler) noexcept
 {
     if (!Handler) {
         return;
@@ -493,13 +493,13 @@ void TImage::paintEvent(QPaintEvent*)
     Painter.drawImage(QPoint(0, 0), FPicture);
 }
 
-TPageImage::TPageImage(QWidget* Parent, QRect Bounds, QByteArray JpegData)
+PageImage::PageImage(QWidget* Parent, QRect Bounds, QByteArray JpegData)
     : WidgetControl(Parent), FJpeg(std::move(JpegData))
 {
     setGeometry(Bounds);
 }
 
-void TPageImage::paintEvent(QPaintEvent*)
+void PageImage::paintEvent(QPaintEvent*)
 {
     const QImage& Page = FJpeg.Picture();
     if (Page.isNull()) {

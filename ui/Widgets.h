@@ -27,7 +27,7 @@
 
 class QToolButton;
 
-using THandler = std::function<void()>;
+using EventHandler = std::function<void()>;
 
 // Title of the application: the window's title and the title of the error box.
 inline const QString ApplicationTitle = QStringLiteral("Öltröpfchenversuch: Schweben → Fallen");
@@ -38,7 +38,7 @@ constexpr TColor BevelShadow = RGB(160, 160, 160);
 QColor ToQColor(TColor Colour);
 
 // Runs a handler that Qt dispatched; an escaping error is shown in a stop box and the program goes on.
-void RunHandler(const THandler& Handler) noexcept;
+void RunHandler(const EventHandler& Handler) noexcept;
 // The stop box for an error that escaped a handler (title: ApplicationTitle, one OK button).
 void ShowHandlerError(const QString& Message);
 
@@ -58,8 +58,8 @@ QFont FittingFont(const QFont& Font, const QString& Text, int Width);
 
 // A Qt widget as one of the window's controls: Visible() is the control's own flag (Qt's not hidden), true also
 // while a parent is hidden.
-template <typename QtWidget, typename Control = IControl>
-class WidgetControl : public QtWidget, public Control {
+template <typename QtWidget, typename Interface = WindowControl>
+class WidgetControl : public QtWidget, public Interface {
 public:
     using QtWidget::QtWidget;
     bool Visible() const override { return !this->isHidden(); }
@@ -98,7 +98,7 @@ private:
     TColor FColour;
 };
 
-class TButton : public WidgetControl<QPushButton, IButton> {
+class TButton : public WidgetControl<QPushButton, ButtonControl> {
 public:
     TButton(QWidget* Parent, QRect Bounds, const QString& Caption, const QFont& Font, TColor TextColour);
     bool Enabled() const override { return !testAttribute(Qt::WA_Disabled); }
@@ -106,12 +106,12 @@ public:
     // Runs the handler directly: QAbstractButton::click would do nothing on a disabled button.
     void Click() override;
 
-    THandler OnClick;
+    EventHandler OnClick;
 };
 
 // An edit box whose text is always shown in full: a text too wide for the box at the layout's font is drawn in a
 // narrower (if need be smaller) rendering of it instead of scrolling out of sight.
-class TEdit : public WidgetControl<QLineEdit, IEdit> {
+class TEdit : public WidgetControl<QLineEdit, EditControl> {
 public:
     TEdit(QWidget* Parent, QRect Bounds, const QFont& Font, TColor TextColour, bool Border);
     std::string Text() const override { return text().toStdString(); }
@@ -130,7 +130,7 @@ private:
     QFont FBaseFont;
 };
 
-class TTrackBar : public QSlider, public ITrackBar {
+class TTrackBar : public QSlider, public TrackBarControl {
 public:
     // Vertical: Min at the top; horizontal: Min at the left. TickFrequency 0 means no tick marks.
     TTrackBar(QWidget* Parent, QRect Bounds, Qt::Orientation Orientation, int Min, int Max, int TickFrequency,
@@ -138,7 +138,7 @@ public:
     int Position() const override { return value(); }
     void SetPosition(int Value) override;
 
-    THandler OnChange;
+    EventHandler OnChange;
 
 protected:
     void keyPressEvent(QKeyEvent* Event) override;
@@ -154,7 +154,7 @@ private:
 };
 
 // Two stacked arrow buttons over a position Min..Max; the upper arrow counts up.
-class TUpDown : public QWidget, public IUpDown {
+class TUpDown : public QWidget, public UpDownControl {
 public:
     TUpDown(QWidget* Parent, QRect Bounds, int Min, int Max);
     int Min() const { return FMin; }
@@ -164,7 +164,7 @@ public:
     QToolButton* UpButton() const { return FUp; }
     QToolButton* DownButton() const { return FDown; }
 
-    THandler OnClick;
+    EventHandler OnClick;
 
 protected:
     void resizeEvent(QResizeEvent* Event) override;
@@ -179,7 +179,7 @@ private:
 };
 
 // Pie gauge 0..100: a grey disc with a light outline and a clockwise light wedge from 12 o'clock.
-class TGauge : public QWidget, public IGauge {
+class TGauge : public QWidget, public GaugeControl {
 public:
     static constexpr TColor BackColor = RGB(128, 128, 128);
     static constexpr TColor ForeColor = RGB(232, 232, 232);
@@ -197,7 +197,7 @@ private:
 };
 
 // The field of view on the screen: paints what PresentField last handed over.
-class TPaintBox : public QWidget, public FieldScreen, public IPaintBox {
+class TPaintBox : public QWidget, public FieldScreen, public PaintBoxControl {
 public:
     TPaintBox(QWidget* Parent, QRect Bounds);
     void FieldPresented(const QRect& Area) override;
@@ -214,14 +214,14 @@ private:
     QRect FPending;
 };
 
-class TRadioButton : public QRadioButton, public IRadioButton {
+class TRadioButton : public QRadioButton, public RadioButtonControl {
 public:
     TRadioButton(QWidget* Parent, QRect Bounds, const QString& Caption, const QFont& Font, TColor TextColour,
                  bool StartChecked);
     bool Checked() const override { return isChecked(); }
 
     // Runs only when this button becomes checked.
-    THandler OnClick;
+    EventHandler OnClick;
 };
 
 // A picture drawn unscaled at the control's top-left corner.
@@ -238,9 +238,9 @@ private:
 };
 
 // An information page: decoded from its JPEG the first time it is drawn, then kept; blank if it fails to decode.
-class TPageImage : public WidgetControl<QWidget> {
+class PageImage : public WidgetControl<QWidget> {
 public:
-    TPageImage(QWidget* Parent, QRect Bounds, QByteArray JpegData);
+    PageImage(QWidget* Parent, QRect Bounds, QByteArray JpegData);
     TJPEGImage& Jpeg() { return FJpeg; }
 
 protected:

@@ -156,7 +156,7 @@ void BM_PassToday(benchmark::State &State)
 BENCHMARK(BM_PassToday)->Arg(5)->Arg(45);
 
 // The step written out plainly, recomputing every per-drop value, as the yardstick for the cached step.
-TStepResult PlainStep(std::int32_t Index)
+StepResult PlainStep(std::int32_t Index)
 {
     return AdvanceDropPlain(Drops[Index], TimeStep);
 }

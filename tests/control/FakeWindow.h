@@ -14,7 +14,7 @@
 #include "FieldView.h"
 #include "WindowControls.h"
 
-class FakeControl : public IControl {
+class FakeControl : public WindowControl {
 public:
     explicit FakeControl(bool InitiallyVisible) : Shown(InitiallyVisible) {}
     bool Visible() const override { return Shown; }
@@ -24,7 +24,7 @@ private:
     bool Shown;
 };
 
-class FakeButton : public IButton {
+class FakeButton : public ButtonControl {
 public:
     FakeButton(bool InitiallyVisible, bool InitiallyEnabled) : Shown(InitiallyVisible), Active(InitiallyEnabled) {}
     bool Visible() const override { return Shown; }
@@ -50,7 +50,7 @@ private:
     bool Active;
 };
 
-class FakeEdit : public IEdit {
+class FakeEdit : public EditControl {
 public:
     explicit FakeEdit(bool InitiallyVisible) : Shown(InitiallyVisible) {}
     bool Visible() const override { return Shown; }
@@ -63,7 +63,7 @@ private:
     std::string Content;
 };
 
-class FakeTrackBar : public ITrackBar {
+class FakeTrackBar : public TrackBarControl {
 public:
     FakeTrackBar(int MinValue, int MaxValue, int Start) : Min(MinValue), Max(MaxValue), Pos(Start) {}
     int Position() const override { return Pos; }
@@ -85,7 +85,7 @@ private:
     int Pos;
 };
 
-class FakeUpDown : public IUpDown {
+class FakeUpDown : public UpDownControl {
 public:
     int Position() const override { return Pos; }
     void SetPosition(int Value) override { Pos = Value < 0 ? 0 : (Value > 500 ? 500 : Value); }
@@ -104,7 +104,7 @@ private:
     int Pos = 0;
 };
 
-class FakeGauge : public IGauge {
+class FakeGauge : public GaugeControl {
 public:
     int Progress() const override { return Value; }
     void SetProgress(int NewValue) override
@@ -123,13 +123,13 @@ private:
     int Value = 0;
 };
 
-class FakeRadioButton : public IRadioButton {
+class FakeRadioButton : public RadioButtonControl {
 public:
     bool Checked() const override { return On; }
     bool On = false;
 };
 
-class FakePaintBox : public IPaintBox {
+class FakePaintBox : public PaintBoxControl {
 public:
     void Refresh() override
     {
@@ -181,21 +181,21 @@ public:
     FakeTrackBar Speed{1, 60, 20};
     FakePaintBox Field;
 
-    ITrackBar& TrackBar1() override { return Slider; }
-    IUpDown& UpDown1() override { return Arrows; }
-    IEdit& Edit2() override { return VoltageDisplay; }
-    IControl& Panel5() override { return TopCover; }
-    IControl& Panel6() override { return BottomCover; }
-    IButton& Button3() override { return Start; }
-    IButton& Button6() override { return Stop; }
-    IButton& Button7() override { return Reset; }
-    IEdit& Edit6() override { return TimeDisplay; }
-    IEdit& Edit8() override { return FloatDisplay; }
-    IControl& Label6() override { return FloatHeading; }
-    IGauge& Gauge1() override { return Dial; }
-    IRadioButton& RadioButton2() override { return WithLines; }
-    ITrackBar& TrackBar2() override { return Speed; }
-    IPaintBox& PaintBox1() override { return Field; }
+    TrackBarControl& TrackBar1() override { return Slider; }
+    UpDownControl& UpDown1() override { return Arrows; }
+    EditControl& Edit2() override { return VoltageDisplay; }
+    WindowControl& Panel5() override { return TopCover; }
+    WindowControl& Panel6() override { return BottomCover; }
+    ButtonControl& Button3() override { return Start; }
+    ButtonControl& Button6() override { return Stop; }
+    ButtonControl& Button7() override { return Reset; }
+    EditControl& Edit6() override { return TimeDisplay; }
+    EditControl& Edit8() override { return FloatDisplay; }
+    WindowControl& Label6() override { return FloatHeading; }
+    GaugeControl& Gauge1() override { return Dial; }
+    RadioButtonControl& RadioButton2() override { return WithLines; }
+    TrackBarControl& TrackBar2() override { return Speed; }
+    PaintBoxControl& PaintBox1() override { return Field; }
 
     void Wire(Experiment& E)
     {

@@ -132,7 +132,7 @@ TEST_F(DropMotion, CachedStepIsBitIdenticalToTheWrittenOrder)
         for (int Pass = 0; Pass < P.Passes; ++Pass) {
             const Extended Dt = TimeStep;
             for (int I = 1; I <= DropCount; ++I) {
-                const TStepResult Got = Pass % 2 == 0 ? StepDrop(I) : AdvanceDrop(Drops[I], Dt);
+                const StepResult Got = Pass % 2 == 0 ? StepDrop(I) : AdvanceDrop(Drops[I], Dt);
                 ReferenceStep(Ref[I], P.U, P.Dt);
                 const TDrop &D = Drops[I];
                 ASSERT_TRUE(std::memcmp(&D.AY, &Ref[I].AY, 10) == 0 && std::memcmp(&D.VY, &Ref[I].VY, 10) == 0 &&
@@ -163,7 +163,7 @@ TEST_F(DropMotion, ZeroTimeStepChangesNothing)
     const TDrop Before = Drops[K];
     Voltage = 0;
     TimeStep = ComputeTimeStep(2.0L, 0);
-    const TStepResult R = StepDrop(K);
+    const StepResult R = StepDrop(K);
     EXPECT_EQ(Drops[K].VY, Before.VY);
     EXPECT_EQ(Drops[K].Y, Before.Y);
     EXPECT_EQ(Drops[K].ScreenY, Before.ScreenY);
@@ -347,12 +347,12 @@ TEST_F(DropMotion, ExactlyAtTheRimIsStillInside)
     const double R = 5e-7;
     const Extended Rim = FieldRadius - static_cast<Extended>(R);
     const int K = AddRestingDrop(0, -Rim, R, 2);
-    const TStepResult At = StepDrop(K);
+    const StepResult At = StepDrop(K);
     ASSERT_EQ(At.CentreDistance(), Rim);
     EXPECT_FALSE(At.Outside);
 
     const int L = AddRestingDrop(0, -std::nextafter(Rim, 1.0L), R, 2);
-    const TStepResult Past = StepDrop(L);
+    const StepResult Past = StepDrop(L);
     ASSERT_GT(Past.CentreDistance(), Rim);
     EXPECT_TRUE(Past.Outside);
 }
@@ -403,7 +403,7 @@ TEST_F(DropMotion, StepOutsideTheTableIsIgnored)
     TimeStep = 1e-7L;
     const std::int32_t BadIndexes[] = {0, -1, 2, DropCapacity + 1};
     for (std::int32_t Index : BadIndexes) {
-        const TStepResult R = StepDrop(Index);
+        const StepResult R = StepDrop(Index);
         EXPECT_FALSE(R.Outside) << "index " << Index;
     }
     EXPECT_TRUE(SameVisibleFields(Drops[K], Before));
@@ -422,7 +422,7 @@ TEST_F(DropMotion, RimTestWithoutRootAgreesWithTheRootNearTheRim)
                                          1.0L - 0x1p-60L, 1.0L, 1.0L + 0x1p-60L, 1.0L + 0x1p-40L}) {
                 for (Extended Y = Y0 * Scale, K = 0; K < 4; ++K, Y = std::nextafter(Y, 1.0L)) {
                     const int I = AddRestingDrop(X, -Y, R, 1);
-                    const TStepResult Got = StepDrop(I);
+                    const StepResult Got = StepDrop(I);
                     const Extended Root = sqrtl(X * X + Y * Y);
                     EXPECT_EQ(Got.Outside, Root > Rim) << "r " << R << " x " << static_cast<double>(X);
                     EXPECT_EQ(Got.CentreDistance(), Root);

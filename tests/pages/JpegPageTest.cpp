@@ -14,7 +14,7 @@
 #include "CaseName.h"
 
 // What the frame headers of a JPEG say, read with libjpeg directly and independently of DecodeJpeg.
-struct THeader {
+struct JpegHeader {
     bool Ok = false;
     int Width = 0;
     int Height = 0;
@@ -26,26 +26,26 @@ struct THeader {
     int Sampling[3][2] = {};
 };
 
-struct THeaderErrors {
+struct HeaderErrors {
     jpeg_error_mgr Base;
     std::jmp_buf Escape;
 };
 
 static void HeaderErrorExit(j_common_ptr Info)
 {
-    std::longjmp(reinterpret_cast<THeaderErrors*>(Info->err)->Escape, 1);
+    std::longjmp(reinterpret_cast<HeaderErrors*>(Info->err)->Escape, 1);
 }
 
-static THeader ReadHeader(const QByteArray& Data)
+static JpegHeader ReadHeader(const QByteArray& Data)
 {
-    THeader Header;
+    JpegHeader Header;
     jpeg_decompress_struct Info;
-    THeaderErrors Errors;
+    HeaderErrors Errors;
     Info.err = jpeg_std_error(&Errors.Base);
     Errors.Base.error_exit = HeaderErrorExit;
     if (setjmp(Errors.Escape)) {
         jpeg_destroy_decompress(&Info);
-        return THeader();
+        return JpegHeader();
     }
     jpeg_create_decompress(&Info);
     jpeg_mem_src(&Info, reinterpret_cast<const unsigned char*>(Data.constData()), static_cast<unsigned long>(Data.size()));
@@ -93,21 +93,21 @@ static int CountNear(const QImage& Picture, QRect Area, int R, int G, int B, int
     return Count;
 }
 
-struct TPageCase {
+struct PageCase {
     const char* Name;
     InfoPage Page;
     int Width;
     int Height;
 };
 
-class EmbeddedPage : public testing::TestWithParam<TPageCase> {};
+class EmbeddedPage : public testing::TestWithParam<PageCase> {};
 
 TEST_P(EmbeddedPage, HeaderIsBaselineEightBitYCbCrWithTwoByTwoChroma)
 {
-    const TPageCase& Case = GetParam();
+    const PageCase& Case = GetParam();
     const QByteArray Data = EmbeddedPageData(Case.Page);
     ASSERT_FALSE(Data.isEmpty());
-    const THeader Header = ReadHeader(Data);
+    const JpegHeader Header = ReadHeader(Data);
     ASSERT_TRUE(Header.Ok);
     EXPECT_EQ(Header.Width, Case.Width);
     EXPECT_EQ(Header.Height, Case.Height);
@@ -128,7 +128,7 @@ TEST_P(EmbeddedPage, HeaderIsBaselineEightBitYCbCrWithTwoByTwoChroma)
 
 TEST_P(EmbeddedPage, DecodesToItsSizeAsDarkTextOnWhite)
 {
-    const TPageCase& Case = GetParam();
+    const PageCase& Case = GetParam();
     EXPECT_EQ(PageSize(Case.Page), QSize(Case.Width, Case.Height));
     const QImage Picture = DecodeJpeg(EmbeddedPageData(Case.Page));
     ASSERT_FALSE(Picture.isNull());
@@ -150,9 +150,9 @@ TEST_P(EmbeddedPage, DecodesToItsSizeAsDarkTextOnWhite)
 }
 
 INSTANTIATE_TEST_SUITE_P(Pages, EmbeddedPage,
-    testing::Values(TPageCase{"Information", InfoPage::Information, 746, 641},
-        TPageCase{"Instructions", InfoPage::Instructions, 746, 301},
-        TPageCase{"Constants", InfoPage::Constants, 746, 243}),
+    testing::Values(PageCase{"Information", InfoPage::Information, 746, 641},
+        PageCase{"Instructions", InfoPage::Instructions, 746, 301},
+        PageCase{"Constants", InfoPage::Constants, 746, 243}),
     CaseName());
 
 TEST(InformationPage, SketchesShowTheApparatusPlateColoursInTheLowerRight)
@@ -175,7 +175,7 @@ TEST(PageSize, GivesTheThreePageSizes)
     EXPECT_EQ(PageSize(InfoPage::Constants), QSize(746, 243));
 }
 
-struct TBrokenCase {
+struct BrokenCase {
     const char* Name;
     QByteArray (*Make)(const QByteArray& Good);
 };
@@ -188,7 +188,7 @@ static QByteArray Corrupt(QByteArray Data, QByteArray Pattern)
     return Data;
 }
 
-static const TBrokenCase BrokenCases[] = {
+static const BrokenCase BrokenCases[] = {
     {"Empty", [](const QByteArray&) { return QByteArray(); }},
     {"TruncatedToFirstHalf", [](const QByteArray& Good) { return Good.left(Good.size() / 2); }},
     {"TruncatedInsideHeaders", [](const QByteArray& Good) { return Good.left(ScanDataStart(Good) - 10); }},
@@ -218,7 +218,7 @@ static const TBrokenCase BrokenCases[] = {
     {"PngSignature", [](const QByteArray&) { return QByteArray("\x89PNG\r\n\x1A\n\0\0\0\rIHDR", 16); }},
 };
 
-class BrokenData : public testing::TestWithParam<TBrokenCase> {};
+class BrokenData : public testing::TestWithParam<BrokenCase> {};
 
 TEST_P(BrokenData, GivesANullPictureAndPrintsNothing)
 {
