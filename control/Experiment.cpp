@@ -21,13 +21,13 @@ constexpr int ResetBlankLength = 11;
 // Keeps ActiveRuns() honest even if a handler inside the pump throws.
 class ExperimentRunDepthGuard {
 public:
-    explicit ExperimentRunDepthGuard(int& Depth) : D(Depth) { ++D; }
-    ~ExperimentRunDepthGuard() { --D; }
+    explicit ExperimentRunDepthGuard(int& Depth) : FDepth(Depth) { ++FDepth; }
+    ~ExperimentRunDepthGuard() { --FDepth; }
     ExperimentRunDepthGuard(const ExperimentRunDepthGuard&) = delete;
     ExperimentRunDepthGuard& operator=(const ExperimentRunDepthGuard&) = delete;
 
 private:
-    int& D;
+    int& FDepth;
 };
 
 std::int32_t PixelRadius(double Radius)
@@ -38,12 +38,12 @@ std::int32_t PixelRadius(double Radius)
 
 int Experiment::SliderVoltage() const
 {
-    return VoltageSliderMax - W.TrackBar1().Position();
+    return VoltageSliderMax - FWindow.TrackBar1().Position();
 }
 
 void Experiment::TakeSpeedFactor()
 {
-    SpeedFactor = static_cast<Extended>(W.TrackBar2().Position()) / static_cast<Extended>(SpeedSliderDivisor);
+    SpeedFactor = static_cast<Extended>(FWindow.TrackBar2().Position()) / static_cast<Extended>(SpeedSliderDivisor);
 }
 
 void Experiment::FormCreateState()
@@ -58,7 +58,7 @@ void Experiment::CloseRequested() { StopRequested = true; }
 
 void Experiment::RunSimulation()
 {
-    ExperimentRunDepthGuard Guard(RunDepth);
+    ExperimentRunDepthGuard Guard(FRunDepth);
 
     Voltage = static_cast<Extended>(SliderVoltage());
     if (Voltage != 0) FloatingVoltage = Voltage;
@@ -67,7 +67,7 @@ void Experiment::RunSimulation()
     for (;;) {
         // The loop pumps events itself so that every handler runs between two passes, and a spray after a clear
         // starts a nested run inside this pump: that nesting is the program's defined behaviour.
-        W.ProcessMessages();
+        FWindow.ProcessMessages();
 
         TimeStep = ComputeTimeStep(SpeedFactor, DropCount);
 
@@ -78,7 +78,7 @@ void Experiment::RunSimulation()
             TDrop& D = Drops[I];
             const StepResult Step = AdvanceDrop(D, Dt);
             if (D.ScreenY != D.PrevScreenY) {
-                if (W.RadioButton2().Checked()) DrawScaleLines(true);
+                if (FWindow.RadioButton2().Checked()) DrawScaleLines(true);
                 const std::int32_t Rings = PixelRadius(D.Radius);
                 EraseDrop(D.PrevScreenX, D.PrevScreenY, Rings);
                 DrawDrop(D.ScreenX, D.ScreenY, Rings, static_cast<double>(Step.CentreDistance()));
@@ -87,7 +87,7 @@ void Experiment::RunSimulation()
             if (StopwatchRunning) {
                 const std::int64_t Ticks = Round(SimTime * GaugeTicksPerSecond);
                 if (Ticks % GaugeTicksPerUpdate == 0) {
-                    W.Gauge1().SetProgress(static_cast<int>(Round((SimTime - Int(SimTime)) * GaugePercent)));
+                    FWindow.Gauge1().SetProgress(static_cast<int>(Round((SimTime - Int(SimTime)) * GaugePercent)));
                 }
             }
             if (Step.Outside) Candidate = I;
@@ -107,71 +107,71 @@ void Experiment::RunSimulation()
     }
 
     PresentField();
-    W.Button3().SetEnabled(false);
+    FWindow.Button3().SetEnabled(false);
 }
 
 void Experiment::TrackBar1Change()
 {
-    W.UpDown1().SetPosition(SliderVoltage());
+    FWindow.UpDown1().SetPosition(SliderVoltage());
     Voltage = static_cast<Extended>(SliderVoltage());
     if (Voltage != 0) FloatingVoltage = Voltage;
-    W.Edit2().SetText(FloatToStr(Voltage));
+    FWindow.Edit2().SetText(FloatToStr(Voltage));
     const bool FieldOff = Voltage == 0;
-    W.Panel5().SetVisible(FieldOff);
-    W.Panel6().SetVisible(FieldOff);
+    FWindow.Panel5().SetVisible(FieldOff);
+    FWindow.Panel6().SetVisible(FieldOff);
 }
 
-void Experiment::UpDown1Click() { W.TrackBar1().SetPosition(VoltageSliderMax - W.UpDown1().Position()); }
+void Experiment::UpDown1Click() { FWindow.TrackBar1().SetPosition(VoltageSliderMax - FWindow.UpDown1().Position()); }
 
 void Experiment::FormActivateVoltage()
 {
-    W.UpDown1().SetPosition(SliderVoltage());
+    FWindow.UpDown1().SetPosition(SliderVoltage());
     Voltage = static_cast<Extended>(SliderVoltage());
-    W.Edit2().SetText(FloatToStr(Voltage));
+    FWindow.Edit2().SetText(FloatToStr(Voltage));
 }
 
 void Experiment::Button3Click()
 {
-    W.Button6().SetVisible(true);
-    W.Button3().SetVisible(false);
-    W.Button7().SetVisible(false);
+    FWindow.Button6().SetVisible(true);
+    FWindow.Button3().SetVisible(false);
+    FWindow.Button7().SetVisible(false);
     StopwatchRunning = true;
-    W.TrackBar1().SetPosition(VoltageSliderMax);
+    FWindow.TrackBar1().SetPosition(VoltageSliderMax);
     SimTime = 0;
-    W.Edit6().SetText(std::string(StartBlankLength, ' '));
+    FWindow.Edit6().SetText(std::string(StartBlankLength, ' '));
 }
 
 void Experiment::Button6Click()
 {
-    W.Button3().SetVisible(false);
-    W.Button6().SetVisible(false);
-    W.Button7().SetVisible(true);
-    W.Edit6().SetVisible(true);
-    W.Edit8().SetText(FloatToStr(FloatingVoltage) + " V");
-    W.Edit8().SetVisible(true);
-    W.Label6().SetVisible(true);
+    FWindow.Button3().SetVisible(false);
+    FWindow.Button6().SetVisible(false);
+    FWindow.Button7().SetVisible(true);
+    FWindow.Edit6().SetVisible(true);
+    FWindow.Edit8().SetText(FloatToStr(FloatingVoltage) + " V");
+    FWindow.Edit8().SetVisible(true);
+    FWindow.Label6().SetVisible(true);
     StopwatchRunning = false;
-    W.Edit6().SetText(FloatToStrF(SimTime, ffFixed, 6, 2) + "s");
+    FWindow.Edit6().SetText(FloatToStrF(SimTime, ffFixed, 6, 2) + "s");
 }
 
 void Experiment::Button7Click()
 {
-    W.Button3().SetVisible(true);
-    W.Button6().SetVisible(false);
-    W.Button7().SetVisible(false);
-    W.Edit6().SetVisible(false);
-    W.Edit6().SetText(std::string(ResetBlankLength, ' '));
-    W.Edit8().SetVisible(false);
-    W.Label6().SetVisible(false);
-    W.Gauge1().SetProgress(0);
+    FWindow.Button3().SetVisible(true);
+    FWindow.Button6().SetVisible(false);
+    FWindow.Button7().SetVisible(false);
+    FWindow.Edit6().SetVisible(false);
+    FWindow.Edit6().SetText(std::string(ResetBlankLength, ' '));
+    FWindow.Edit8().SetVisible(false);
+    FWindow.Label6().SetVisible(false);
+    FWindow.Gauge1().SetProgress(0);
     SimTime = 0;
     StopwatchRunning = false;
 }
 
 void Experiment::Button2Click()
 {
-    W.Button3().SetEnabled(true);
-    W.Button7().Click();
+    FWindow.Button3().SetEnabled(true);
+    FWindow.Button7().Click();
     if (DropCount > SprayRefusalCount) return;
     // Decided before spraying, since SprayDrops clears TableCleared.
     const bool StartRun = DropCount == 0 || TableCleared;
@@ -181,19 +181,19 @@ void Experiment::Button2Click()
 
 void Experiment::Button1Click()
 {
-    W.PaintBox1().Refresh();
+    FWindow.PaintBox1().Refresh();
     ResetBackground();
-    if (W.RadioButton2().Checked()) DrawScaleLines(true);
+    if (FWindow.RadioButton2().Checked()) DrawScaleLines(true);
     while (DropCount > 0) DeleteDrop(DropCount);
     StopRequested = true;
     TableCleared = true;
-    W.Button7().Click();
+    FWindow.Button7().Click();
 }
 
 void Experiment::EndeClick()
 {
     StopRequested = true;
-    W.CloseMainWindow();
+    FWindow.CloseMainWindow();
 }
 
 void Experiment::TrackBar2Change() { TakeSpeedFactor(); }

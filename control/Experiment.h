@@ -14,7 +14,7 @@ std::int32_t PixelRadius(double Radius);
 
 class Experiment {
 public:
-    explicit Experiment(ExperimentWindow& Window) : W(Window) {}
+    explicit Experiment(ExperimentWindow& Window) : FWindow(Window) {}
 
     // The run loop; runs inside the spray handler until StopRequested or an empty table.
     void RunSimulation();
@@ -44,7 +44,7 @@ public:
     void RadioButton2Click();  // "mit Linien"
 
     // Nesting depth of RunSimulation (0 when no run is active).
-    int ActiveRuns() const { return RunDepth; }
+    int ActiveRuns() const { return FRunDepth; }
 
 private:
     // The voltage the slider stands for: VoltageSliderMax at the top, 0 at the bottom.
@@ -52,6 +52,6 @@ private:
     // SpeedFactor from the speed slider's position.
     void TakeSpeedFactor();
 
-    ExperimentWindow& W;
-    int RunDepth = 0;
+    ExperimentWindow& FWindow;
+    int FRunDepth = 0;
 };

@@ -139,11 +139,11 @@ QImage DecodeJpeg(const QByteArray& Data)
 
 const QImage& TJPEGImage::Picture()
 {
-    if (!Tried) {
-        Tried = true;
-        Decoded_ = DecodeJpeg(JpegData);
+    if (!FTried) {
+        FTried = true;
+        FDecoded = DecodeJpeg(FJpegData);
     }
-    return Decoded_;
+    return FDecoded;
 }
 
 static const char* PageResource(InfoPage Page)

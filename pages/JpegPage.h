@@ -14,15 +14,15 @@ QImage DecodeJpeg(const QByteArray& Data);
 // A JPEG picture that decodes itself the first time it is needed and keeps the result from then on.
 class TJPEGImage {
 public:
-    explicit TJPEGImage(QByteArray Data) : JpegData(std::move(Data)) {}
+    explicit TJPEGImage(QByteArray Data) : FJpegData(std::move(Data)) {}
     // The decoded picture; a null QImage when the data failed to decode (the page then stays blank).
     const QImage& Picture();
-    bool Decoded() const { return Tried; }
+    bool Decoded() const { return FTried; }
 
 private:
-    QByteArray JpegData;
-    QImage Decoded_;
-    bool Tried = false;
+    QByteArray FJpegData;
+    QImage FDecoded;
+    bool FTried = false;
 };
 
 enum class InfoPage { Information, Instructions, Constants };

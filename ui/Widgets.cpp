@@ -247,7 +247,7 @@ TTrackBar::TTrackBar(QWidget* Parent, QRect Bounds, Qt::Orientation Orientation,
     setValue(StartPosition);
     setFocusPolicy(Qt::StrongFocus);
     connect(this, &QSlider::valueChanged, this, [this] {
-        if (!Programmatic) {
+        if (!FProgrammatic) {
             RunHandler(OnChange);
         }
     });
@@ -259,9 +259,9 @@ void TTrackBar::SetPosition(int Value)
     if (Clamped == value()) {
         return;
     }
-    Programmatic = true;
+    FProgrammatic = true;
     setValue(Clamped);
-    Programmatic = false;
+    FProgrammatic = false;
     // A change by program runs the handler inside the call; its errors belong to the caller.
     if (OnChange) {
         OnChange();

@@ -149,7 +149,7 @@ protected:
 
 private:
     void MoveBy(int Delta);
-    bool Programmatic = false;
+    bool FProgrammatic = false;
     int FWheelRemainder = 0;
 };
 

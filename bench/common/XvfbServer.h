@@ -20,8 +20,8 @@ public:
             std::perror("pipe");
             std::exit(1);
         }
-        Pid = fork();
-        if (Pid == 0) {
+        FPid = fork();
+        if (FPid == 0) {
             dup2(Pipe[1], 5);
             const int Null = open("/dev/null", O_WRONLY);
             dup2(Null, 1);
@@ -42,9 +42,9 @@ public:
     }
     ~XvfbServer()
     {
-        if (Pid > 0) {
-            kill(Pid, SIGTERM);
-            waitpid(Pid, nullptr, 0);
+        if (FPid > 0) {
+            kill(FPid, SIGTERM);
+            waitpid(FPid, nullptr, 0);
         }
     }
     XvfbServer(const XvfbServer&) = delete;
@@ -53,5 +53,5 @@ public:
     std::string DisplayName;
 
 private:
-    pid_t Pid = -1;
+    pid_t FPid = -1;
 };

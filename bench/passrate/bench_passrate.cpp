@@ -61,12 +61,12 @@ public:
     {
         const char* Existing = std::getenv("DISPLAY");
         if (Existing != nullptr && *Existing != '\0') return;
-        Server = std::make_unique<XvfbServer>();
-        setenv("DISPLAY", Server->DisplayName.c_str(), 1);
+        FServer = std::make_unique<XvfbServer>();
+        setenv("DISPLAY", FServer->DisplayName.c_str(), 1);
     }
 
 private:
-    std::unique_ptr<XvfbServer> Server;
+    std::unique_ptr<XvfbServer> FServer;
 };
 
 // The real window, with a probe in its event pump: the run loop calls it once per pass.

@@ -16,23 +16,23 @@
 
 class FakeControl : public WindowControl {
 public:
-    explicit FakeControl(bool InitiallyVisible) : Shown(InitiallyVisible) {}
-    bool Visible() const override { return Shown; }
-    void SetVisible(bool Value) override { Shown = Value; }
+    explicit FakeControl(bool InitiallyVisible) : FShown(InitiallyVisible) {}
+    bool Visible() const override { return FShown; }
+    void SetVisible(bool Value) override { FShown = Value; }
 
 private:
-    bool Shown;
+    bool FShown;
 };
 
 class FakeButton : public ButtonControl {
 public:
-    FakeButton(bool InitiallyVisible, bool InitiallyEnabled) : Shown(InitiallyVisible), Active(InitiallyEnabled) {}
-    bool Visible() const override { return Shown; }
-    void SetVisible(bool Value) override { Shown = Value; }
-    bool Enabled() const override { return Active; }
+    FakeButton(bool InitiallyVisible, bool InitiallyEnabled) : FShown(InitiallyVisible), FActive(InitiallyEnabled) {}
+    bool Visible() const override { return FShown; }
+    void SetVisible(bool Value) override { FShown = Value; }
+    bool Enabled() const override { return FActive; }
     void SetEnabled(bool Value) override
     {
-        Active = Value;
+        FActive = Value;
         if (OnEnabledSet) OnEnabledSet(Value);
     }
     void Click() override
@@ -46,32 +46,32 @@ public:
     int Clicks = 0;
 
 private:
-    bool Shown;
-    bool Active;
+    bool FShown;
+    bool FActive;
 };
 
 class FakeEdit : public EditControl {
 public:
-    explicit FakeEdit(bool InitiallyVisible) : Shown(InitiallyVisible) {}
-    bool Visible() const override { return Shown; }
-    void SetVisible(bool Value) override { Shown = Value; }
-    std::string Text() const override { return Content; }
-    void SetText(const std::string& Value) override { Content = Value; }
+    explicit FakeEdit(bool InitiallyVisible) : FShown(InitiallyVisible) {}
+    bool Visible() const override { return FShown; }
+    void SetVisible(bool Value) override { FShown = Value; }
+    std::string Text() const override { return FContent; }
+    void SetText(const std::string& Value) override { FContent = Value; }
 
 private:
-    bool Shown;
-    std::string Content;
+    bool FShown;
+    std::string FContent;
 };
 
 class FakeTrackBar : public TrackBarControl {
 public:
-    FakeTrackBar(int MinValue, int MaxValue, int Start) : Min(MinValue), Max(MaxValue), Pos(Start) {}
-    int Position() const override { return Pos; }
+    FakeTrackBar(int MinValue, int MaxValue, int Start) : FMin(MinValue), FMax(MaxValue), FPos(Start) {}
+    int Position() const override { return FPos; }
     void SetPosition(int Value) override
     {
-        const int Clamped = Value < Min ? Min : (Value > Max ? Max : Value);
-        if (Clamped == Pos) return;
-        Pos = Clamped;
+        const int Clamped = Value < FMin ? FMin : (Value > FMax ? FMax : Value);
+        if (Clamped == FPos) return;
+        FPos = Clamped;
         ++Changes;
         if (OnChange) OnChange();
     }
@@ -80,39 +80,39 @@ public:
     int Changes = 0;
 
 private:
-    int Min;
-    int Max;
-    int Pos;
+    int FMin;
+    int FMax;
+    int FPos;
 };
 
 class FakeUpDown : public UpDownControl {
 public:
-    int Position() const override { return Pos; }
-    void SetPosition(int Value) override { Pos = Value < 0 ? 0 : (Value > 500 ? 500 : Value); }
+    int Position() const override { return FPos; }
+    void SetPosition(int Value) override { FPos = Value < 0 ? 0 : (Value > 500 ? 500 : Value); }
     // A user click on an arrow: moves by one inside 0..500 and runs the click handler only on a real move.
     void ClickArrow(int Direction)
     {
-        const int Target = Pos + Direction;
+        const int Target = FPos + Direction;
         if (Target < 0 || Target > 500) return;
-        Pos = Target;
+        FPos = Target;
         if (OnClick) OnClick();
     }
 
     std::function<void()> OnClick;
 
 private:
-    int Pos = 0;
+    int FPos = 0;
 };
 
 class FakeGauge : public GaugeControl {
 public:
-    int Progress() const override { return Value; }
+    int Progress() const override { return FValue; }
     void SetProgress(int NewValue) override
     {
         ++Sets;
         const int Clamped = NewValue < 0 ? 0 : (NewValue > 100 ? 100 : NewValue);
-        if (Clamped == Value) return;
-        Value = Clamped;
+        if (Clamped == FValue) return;
+        FValue = Clamped;
         ++Repaints;
     }
 
@@ -120,7 +120,7 @@ public:
     int Repaints = 0;
 
 private:
-    int Value = 0;
+    int FValue = 0;
 };
 
 class FakeRadioButton : public RadioButtonControl {

@@ -29,12 +29,12 @@ constexpr std::uint64_t PaintedEvery = 10;
 // The real main window, with the run loop's event pump handed to the monkey.
 class MonkeyForm : public TForm1 {
 public:
-    explicit MonkeyForm(Monkey& Driver) : M(Driver) {}
-    void ProcessMessages() override { M.Pump(); }
+    explicit MonkeyForm(Monkey& Driver) : FMonkey(Driver) {}
+    void ProcessMessages() override { FMonkey.Pump(); }
     void Dispatch() { TForm1::ProcessMessages(); }
 
 private:
-    Monkey& M;
+    Monkey& FMonkey;
 };
 
 namespace {
@@ -266,24 +266,24 @@ Monkey::~Monkey()
 
 QWidget* Monkey::Window() const
 {
-    return F.get();
+    return FForm.get();
 }
 
 void Monkey::StartWindow(std::uint64_t Seed)
 {
     StopWindow();
     ResetModelToProgramLoad();
-    F = std::make_unique<MonkeyForm>(*this);
+    FForm = std::make_unique<MonkeyForm>(*this);
     // The spray's draws follow the seed, so a failing sequence can be replayed.
     RandSeed = static_cast<std::uint32_t>(Seed * 2654435761u + 1);
     FTextSeed = static_cast<std::uint32_t>(Seed) | 1u;
-    F->show();
-    if (!QTest::qWaitFor([this] { return F->Activated(); })) Fail("the window never became active");
-    F->activateWindow();
-    F->TrackBar1().setFocus();
+    FForm->show();
+    if (!QTest::qWaitFor([this] { return FForm->Activated(); })) Fail("the window never became active");
+    FForm->activateWindow();
+    FForm->TrackBar1().setFocus();
     // Painting is most of the cost of an action; every tenth sequence paints, the others switch the window's
     // updates off once it is shown, so that it stays shown, active and clickable without painting.
-    if (Seed % PaintedEvery != 0) F->setUpdatesEnabled(false);
+    if (Seed % PaintedEvery != 0) FForm->setUpdatesEnabled(false);
     for (PumpRecord& R : FRecords) R.Valid = false;
     FExpectedFloating = 0;
     FEdit2Typed = false;
@@ -292,13 +292,13 @@ void Monkey::StartWindow(std::uint64_t Seed)
     FDepth = 0;
     FIdle = 0;
     FPumpsThisSequence = 0;
-    QObject::connect(&F->TrackBar1(), &QSlider::valueChanged, F.get(), [this](int Position) { VoltageTaken(Position); });
+    QObject::connect(&FForm->TrackBar1(), &QSlider::valueChanged, FForm.get(), [this](int Position) { VoltageTaken(Position); });
 }
 
 void Monkey::StopWindow()
 {
-    if (!F) return;
-    F.reset();
+    if (!FForm) return;
+    FForm.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::processEvents();
 }
@@ -331,11 +331,11 @@ MonkeyResult Monkey::Run(std::uint64_t Seed, const std::vector<MonkeyAction>& Ac
         if (FClosed || FResult.Failed) break;
         CheckAll("in the message loop");
         Check(DropCount == 0, "without a run the drop table is empty");
-        Check(!F->Button3().Enabled(), "without a run \"Start\" is greyed");
+        Check(!FForm->Button3().Enabled(), "without a run \"Start\" is greyed");
     }
     if (!FResult.Failed && FClosed) {
         Check(StopRequested, "a closed window has set StopRequested");
-        Check(!F->isVisible(), "a closed window is gone");
+        Check(!FForm->isVisible(), "a closed window is gone");
     }
     StopWindow();
     return FResult;
@@ -361,7 +361,7 @@ void Monkey::Pump()
     if (FAborting) {
         // After a failure, end every active run as fast as possible.
         StopRequested = true;
-        F->Dispatch();
+        FForm->Dispatch();
         return;
     }
     ++FStats.Passes;
@@ -385,7 +385,7 @@ void Monkey::Pump()
     } else if (!FClosed) {
         Perform({ActionKind::CloseWindow, 0, 1});
     }
-    F->Dispatch();
+    FForm->Dispatch();
     --FDepth;
     if (FAborting) return;
     CheckAll("after the handlers of a pump");
@@ -476,7 +476,7 @@ void Monkey::CheckAll(const char* Where)
         Fail(First + " (" + Where + ")");
         return;
     }
-    TForm1& W = *F;
+    TForm1& W = *FForm;
     auto Require = [this, Where](bool Condition, const char* What) {
         if (!Condition) Fail(std::string(What) + " (" + Where + ")");
     };
@@ -536,7 +536,7 @@ std::optional<std::string> Monkey::CheckRelations()
 
 Monkey::Snapshot Monkey::Take() const
 {
-    TForm1& W = *F;
+    TForm1& W = *FForm;
     Snapshot S{Voltage, FloatingVoltage, SpeedFactor, SimTime, TimeStep, StopRequested, TableCleared,
                StopwatchRunning, Table(), {}, {}, {}};
     for (QWidget* C : std::initializer_list<QWidget*>{&W.Button3(), &W.Button6(), &W.Button7(), &W.Edit6(),
@@ -560,21 +560,21 @@ void Monkey::ExpectUnchanged(const Snapshot& Before, const char* What)
 
 QWidget* Monkey::HitAt(QPoint WindowPos) const
 {
-    QWidget* Hit = F->childAt(WindowPos);
-    return Hit ? Hit : F.get();
+    QWidget* Hit = FForm->childAt(WindowPos);
+    return Hit ? Hit : FForm.get();
 }
 
 void Monkey::ClickAt(QPoint WindowPos)
 {
     QWidget* Hit = HitAt(WindowPos);
-    QTest::mouseClick(Hit, Qt::LeftButton, Qt::NoModifier, Hit->mapFrom(F.get(), WindowPos));
+    QTest::mouseClick(Hit, Qt::LeftButton, Qt::NoModifier, Hit->mapFrom(FForm.get(), WindowPos));
 }
 
 void Monkey::ClickButton(int Which, bool Direct)
 {
-    TForm1& W = *F;
+    TForm1& W = *FForm;
     TButton& Target = ButtonOf(W, Which);
-    const QPoint Centre = Target.mapTo(F.get(), Target.rect().center());
+    const QPoint Centre = Target.mapTo(FForm.get(), Target.rect().center());
     QWidget* Hit = Direct ? static_cast<QWidget*>(&Target) : HitAt(Centre);
     const bool Reaches = Hit == &Target && Target.isVisible() && Target.isEnabled();
     if (Direct && !Target.isVisible()) {
@@ -680,7 +680,7 @@ void Monkey::SliderMouse(QWidget* Widget, int Mode, int Target)
     QSlider& Slider = *static_cast<QSlider*>(Widget);
     const QPoint Thumb = ThumbCentre(Slider, Slider.value());
     const QPoint Goal = ThumbCentre(Slider, Target);
-    const QPoint ThumbInWindow = Slider.mapTo(F.get(), Thumb);
+    const QPoint ThumbInWindow = Slider.mapTo(FForm.get(), Thumb);
     QWidget* Hit = HitAt(ThumbInWindow);
     if (Hit != &Slider) {
         // Covered by the overlay: the click lands there.
@@ -707,9 +707,9 @@ void Monkey::SliderMouse(QWidget* Widget, int Mode, int Target)
 
 void Monkey::TypeInto(int Which, int Length)
 {
-    TForm1& W = *F;
+    TForm1& W = *FForm;
     TEdit* Edit = Which == 0 ? &W.Edit2() : (Which == 1 ? &W.Edit6() : &W.Edit8());
-    const QPoint Centre = Edit->mapTo(F.get(), Edit->rect().center());
+    const QPoint Centre = Edit->mapTo(FForm.get(), Edit->rect().center());
     QWidget* Hit = HitAt(Centre);
     const Snapshot Before = Take();
     ClickAt(Centre);
@@ -768,7 +768,7 @@ int AfterKeys(int Position, int Key, int Repeats, int Min, int Max)
 
 void Monkey::Perform(const MonkeyAction& A)
 {
-    TForm1& W = *F;
+    TForm1& W = *FForm;
     switch (A.Kind) {
     case ActionKind::Click: ClickButton(A.A, false); break;
     case ActionKind::Poke: ClickButton(A.A, true); break;
@@ -785,7 +785,7 @@ void Monkey::Perform(const MonkeyAction& A)
     case ActionKind::SpeedMouse: SliderMouse(&W.TrackBar2(), A.A, A.B); break;
     case ActionKind::UpDownArrow: {
         QToolButton* Arrow = A.A ? W.UpDown1().UpButton() : W.UpDown1().DownButton();
-        const QPoint Centre = Arrow->mapTo(F.get(), Arrow->rect().center());
+        const QPoint Centre = Arrow->mapTo(FForm.get(), Arrow->rect().center());
         QWidget* Hit = HitAt(Centre);
         const bool Reaches = Hit == Arrow;
         const Snapshot Before = Take();
@@ -802,7 +802,7 @@ void Monkey::Perform(const MonkeyAction& A)
     }
     case ActionKind::Radio: {
         TRadioButton& Radio = A.A ? W.RadioButton2() : W.RadioButton1();
-        const QPoint Spot = Radio.mapTo(F.get(), QPoint(7, Radio.height() / 2));
+        const QPoint Spot = Radio.mapTo(FForm.get(), QPoint(7, Radio.height() / 2));
         QWidget* Hit = HitAt(Spot);
         const bool Reaches = Hit == &Radio;
         const Snapshot Before = Take();
@@ -838,7 +838,7 @@ void Monkey::Perform(const MonkeyAction& A)
         for (int I = 0; I < A.B && !FAborting && !FClosed; ++I) ClickButton(Spray, false);
         break;
     }
-    if (F && F->isHidden() && !FClosed) {
+    if (FForm && FForm->isHidden() && !FClosed) {
         FClosed = true;
         if (A.B == 0 || A.Kind != ActionKind::CloseWindow) ++FStats.Closes;
     }

@@ -127,7 +127,7 @@ private:
     void TypeInto(int Which, int Length);
     void VoltageTaken(int Position);
 
-    std::unique_ptr<MonkeyForm> F;
+    std::unique_ptr<MonkeyForm> FForm;
     std::vector<MonkeyAction> FActions;
     std::size_t FNext = 0;
     int FDepth = 0;

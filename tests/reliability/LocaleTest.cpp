@@ -30,22 +30,22 @@ public:
     void ProcessMessages() override
     {
         TForm1::ProcessMessages();
-        ++Pumps;
+        ++FPumps;
         // A script that never ends the run would hang the test; clear the field instead.
-        if (Pumps > PumpLimit) Button1().Click();
-        if (Script) Script(Pumps);
+        if (FPumps > PumpLimit) Button1().Click();
+        if (Script) Script(FPumps);
     }
     // Counts from 1 at the first pump after Script was set.
     void SetScript(std::function<void(int)> Steps)
     {
-        Pumps = 0;
+        FPumps = 0;
         Script = std::move(Steps);
     }
     static constexpr int PumpLimit = 100000;
 
 private:
     std::function<void(int)> Script;
-    int Pumps = 0;
+    int FPumps = 0;
 };
 
 class Locale : public ::testing::Test {

@@ -14,11 +14,11 @@ namespace {
 // Sets DecimalSeparator for one test and puts the previous one back.
 class SeparatorScope {
 public:
-    explicit SeparatorScope(char Separator) : Saved(DecimalSeparator) { DecimalSeparator = Separator; }
-    ~SeparatorScope() { DecimalSeparator = Saved; }
+    explicit SeparatorScope(char Separator) : FSaved(DecimalSeparator) { DecimalSeparator = Separator; }
+    ~SeparatorScope() { DecimalSeparator = FSaved; }
 
 private:
-    char Saved;
+    char FSaved;
 };
 
 struct TextCase {
