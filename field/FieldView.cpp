@@ -54,30 +54,30 @@ static QRect FieldRect()
 
 static void MarkDirty(const QRect& Area)
 {
-    const QRect r = Area & FieldRect();
-    if (r.isEmpty())
+    const QRect R = Area & FieldRect();
+    if (R.isEmpty())
         return;
-    for (int k = 0; k < DirtyCount; ++k) {
-        if (DirtyRects[k].adjusted(-1, -1, 1, 1).intersects(r)) {
-            DirtyRects[k] |= r;
+    for (int K = 0; K < DirtyCount; ++K) {
+        if (DirtyRects[K].adjusted(-1, -1, 1, 1).intersects(R)) {
+            DirtyRects[K] |= R;
             return;
         }
     }
     if (DirtyCount < MaxDirtyRects) {
-        DirtyRects[DirtyCount++] = r;
+        DirtyRects[DirtyCount++] = R;
         return;
     }
-    int best = 0;
-    qint64 bestGrowth = -1;
-    for (int k = 0; k < DirtyCount; ++k) {
-        const QRect u = DirtyRects[k] | r;
-        const qint64 growth = qint64(u.width()) * u.height() - qint64(DirtyRects[k].width()) * DirtyRects[k].height();
-        if (bestGrowth < 0 || growth < bestGrowth) {
-            bestGrowth = growth;
-            best = k;
+    int Best = 0;
+    qint64 BestGrowth = -1;
+    for (int K = 0; K < DirtyCount; ++K) {
+        const QRect U = DirtyRects[K] | R;
+        const qint64 Growth = qint64(U.width()) * U.height() - qint64(DirtyRects[K].width()) * DirtyRects[K].height();
+        if (BestGrowth < 0 || Growth < BestGrowth) {
+            BestGrowth = Growth;
+            Best = K;
         }
     }
-    DirtyRects[best] |= r;
+    DirtyRects[Best] |= R;
 }
 
 static void MarkAllDirty()
@@ -106,11 +106,11 @@ static void PaintRings(QPainter& Painter, int Column, int Row, int PixelRadius, 
 {
     Painter.setRenderHint(QPainter::Antialiasing, false);
     Painter.setBrush(QColor(255, 255, 255));
-    for (int i = PixelRadius; i >= 1; --i) {
-        QPen pen(QColor::fromRgb(RingColours[i]));
-        pen.setWidth(RingPenWidth);
-        Painter.setPen(pen);
-        Painter.drawEllipse(QRectF(Column - i + 0.5, Row - i + 0.5, 2.0 * i, 2.0 * i));
+    for (int I = PixelRadius; I >= 1; --I) {
+        QPen Pen(QColor::fromRgb(RingColours[I]));
+        Pen.setWidth(RingPenWidth);
+        Painter.setPen(Pen);
+        Painter.drawEllipse(QRectF(Column - I + 0.5, Row - I + 0.5, 2.0 * I, 2.0 * I));
     }
 }
 
@@ -118,59 +118,59 @@ static void PaintRings(QPainter& Painter, int Column, int Row, int PixelRadius, 
 // it is rasterised once per radius by the same painter calls and then stamped.
 static DropStamp BuildStamp(int PixelRadius)
 {
-    const int margin = 4;
-    const int size = 2 * (PixelRadius + margin) + 1;
-    const int centre = PixelRadius + margin;
-    QImage scratch(size, size, QImage::Format_RGB32);
-    const QRgb untouched = qRgb(0, 0, 77);
-    const QRgb whiteFill = qRgb(255, 255, 255);
-    scratch.fill(untouched);
+    const int Margin = 4;
+    const int Size = 2 * (PixelRadius + Margin) + 1;
+    const int Centre = PixelRadius + Margin;
+    QImage Scratch(Size, Size, QImage::Format_RGB32);
+    const QRgb Untouched = qRgb(0, 0, 77);
+    const QRgb WhiteFill = qRgb(255, 255, 255);
+    Scratch.fill(Untouched);
     // Ring i is coded in red and green; a fill shows as white; blue stays 0 on every stroke.
-    std::vector<QRgb> codes(PixelRadius + 1);
-    for (int i = 1; i <= PixelRadius; ++i)
-        codes[i] = qRgb(i & 0xFF, (i >> 8) & 0xFF, 0);
+    std::vector<QRgb> Codes(PixelRadius + 1);
+    for (int I = 1; I <= PixelRadius; ++I)
+        Codes[I] = qRgb(I & 0xFF, (I >> 8) & 0xFF, 0);
     {
-        QPainter painter(&scratch);
-        PaintRings(painter, centre, centre, PixelRadius, codes);
+        QPainter Painter(&Scratch);
+        PaintRings(Painter, Centre, Centre, PixelRadius, Codes);
     }
-    DropStamp stamp;
-    for (int y = 0; y < size; ++y) {
-        const QRgb* line = reinterpret_cast<const QRgb*>(scratch.constScanLine(y));
-        for (int x = 0; x < size; ++x) {
-            const QRgb c = line[x] | 0xFF000000u;
-            if (c == (untouched | 0xFF000000u))
+    DropStamp Stamp;
+    for (int Y = 0; Y < Size; ++Y) {
+        const QRgb* Line = reinterpret_cast<const QRgb*>(Scratch.constScanLine(Y));
+        for (int X = 0; X < Size; ++X) {
+            const QRgb C = Line[X] | 0xFF000000u;
+            if (C == (Untouched | 0xFF000000u))
                 continue;
-            int ring = 0;
-            if (c != (whiteFill | 0xFF000000u))
-                ring = qRed(c) | (qGreen(c) << 8);
-            if (x == centre && y == centre)
-                ring = 1;
-            stamp.Pixels.push_back({static_cast<std::int16_t>(x - centre), static_cast<std::int16_t>(y - centre), ring});
-            stamp.Reach = std::max({stamp.Reach, std::abs(x - centre), std::abs(y - centre)});
+            int Ring = 0;
+            if (C != (WhiteFill | 0xFF000000u))
+                Ring = qRed(C) | (qGreen(C) << 8);
+            if (X == Centre && Y == Centre)
+                Ring = 1;
+            Stamp.Pixels.push_back({static_cast<std::int16_t>(X - Centre), static_cast<std::int16_t>(Y - Centre), Ring});
+            Stamp.Reach = std::max({Stamp.Reach, std::abs(X - Centre), std::abs(Y - Centre)});
         }
     }
-    return stamp;
+    return Stamp;
 }
 
 static const DropStamp& StampFor(int PixelRadius)
 {
-    static std::vector<DropStamp> stamps;
-    static std::vector<bool> built;
-    if (static_cast<int>(stamps.size()) <= PixelRadius) {
-        stamps.resize(PixelRadius + 1);
-        built.resize(PixelRadius + 1, false);
+    static std::vector<DropStamp> Stamps;
+    static std::vector<bool> Built;
+    if (static_cast<int>(Stamps.size()) <= PixelRadius) {
+        Stamps.resize(PixelRadius + 1);
+        Built.resize(PixelRadius + 1, false);
     }
-    if (!built[PixelRadius]) {
-        stamps[PixelRadius] = BuildStamp(PixelRadius);
-        built[PixelRadius] = true;
+    if (!Built[PixelRadius]) {
+        Stamps[PixelRadius] = BuildStamp(PixelRadius);
+        Built[PixelRadius] = true;
     }
-    return stamps[PixelRadius];
+    return Stamps[PixelRadius];
 }
 
 static QRgb Grey(std::int64_t Level)
 {
-    const int g = static_cast<int>(std::clamp<std::int64_t>(Level, 0, WhiteLevel));
-    return qRgb(g, g, g);
+    const int G = static_cast<int>(std::clamp<std::int64_t>(Level, 0, WhiteLevel));
+    return qRgb(G, G, G);
 }
 
 static void SetPixel(int Column, int Row, QRgb Colour)
@@ -184,36 +184,36 @@ static void SetPixel(int Column, int Row, QRgb Colour)
 // Writes a stamp with the colour of each ring (index 0 is the white fill), clipped to BackBuffer.
 static void ApplyStamp(const DropStamp& Stamp, int Column, int Row, const QRgb* Colours)
 {
-    const int w = BackBuffer.width(), h = BackBuffer.height();
+    const int W = BackBuffer.width(), H = BackBuffer.height();
     // Drops far past the rim can carry any row; test in 64 bits so the offsets below cannot overflow.
-    if (std::int64_t(Column) + Stamp.Reach < 0 || std::int64_t(Column) - Stamp.Reach >= w ||
-        std::int64_t(Row) + Stamp.Reach < 0 || std::int64_t(Row) - Stamp.Reach >= h)
+    if (std::int64_t(Column) + Stamp.Reach < 0 || std::int64_t(Column) - Stamp.Reach >= W ||
+        std::int64_t(Row) + Stamp.Reach < 0 || std::int64_t(Row) - Stamp.Reach >= H)
         return;
-    const QRect bounds(Column - Stamp.Reach, Row - Stamp.Reach, 2 * Stamp.Reach + 1, 2 * Stamp.Reach + 1);
-    uchar* bits = BackBuffer.bits();
-    const qsizetype stride = BackBuffer.bytesPerLine();
-    const bool inside = FieldRect().contains(bounds);
-    for (const StampPixel& p : Stamp.Pixels) {
-        const int x = Column + p.Dx, y = Row + p.Dy;
-        if (!inside && (x < 0 || y < 0 || x >= w || y >= h))
+    const QRect Bounds(Column - Stamp.Reach, Row - Stamp.Reach, 2 * Stamp.Reach + 1, 2 * Stamp.Reach + 1);
+    uchar* Bits = BackBuffer.bits();
+    const qsizetype Stride = BackBuffer.bytesPerLine();
+    const bool Inside = FieldRect().contains(Bounds);
+    for (const StampPixel& P : Stamp.Pixels) {
+        const int X = Column + P.Dx, Y = Row + P.Dy;
+        if (!Inside && (X < 0 || Y < 0 || X >= W || Y >= H))
             continue;
-        reinterpret_cast<QRgb*>(bits + y * stride)[x] = Colours[p.Ring];
+        reinterpret_cast<QRgb*>(Bits + Y * Stride)[X] = Colours[P.Ring];
     }
-    MarkDirty(bounds);
+    MarkDirty(Bounds);
 }
 
 // The colour of each ring of one drop, index 0 the white of the fills. Small radii keep the table on the stack.
-class RingColours {
+class RingColourTable {
 public:
-    explicit RingColours(int PixelRadius)
+    explicit RingColourTable(int PixelRadius)
     {
         if (PixelRadius + 1 > static_cast<int>(FLocal.size())) {
             FHeap.resize(PixelRadius + 1);
             FColours = FHeap.data();
         }
     }
-    RingColours(const RingColours&) = delete;
-    RingColours& operator=(const RingColours&) = delete;
+    RingColourTable(const RingColourTable&) = delete;
+    RingColourTable& operator=(const RingColourTable&) = delete;
     QRgb* Data() { return FColours; }
     QRgb& operator[](int Ring) { return FColours[Ring]; }
 
@@ -228,21 +228,21 @@ private:
 // The empty field: the part of the apparatus picture under the paint box, at BackBuffer's size.
 static void CopyEmptyField(QImage& Target)
 {
-    const QImage& picture = ApparatusPicture();
-    const int left = -BackgroundOffsetX, top = -BackgroundOffsetY;
-    const int columns = std::min(Target.width(), picture.width() - left);
-    for (int y = 0; y < Target.height() && y + top < picture.height(); ++y)
-        std::memcpy(Target.scanLine(y), picture.constScanLine(y + top) + left * sizeof(QRgb),
-                    static_cast<size_t>(columns) * sizeof(QRgb));
+    const QImage& Picture = ApparatusPicture();
+    const int Left = -BackgroundOffsetX, Top = -BackgroundOffsetY;
+    const int Columns = std::min(Target.width(), Picture.width() - Left);
+    for (int Y = 0; Y < Target.height() && Y + Top < Picture.height(); ++Y)
+        std::memcpy(Target.scanLine(Y), Picture.constScanLine(Y + Top) + Left * sizeof(QRgb),
+                    static_cast<size_t>(Columns) * sizeof(QRgb));
 }
 
 const QImage& ApparatusPicture()
 {
-    static const QImage picture = [] {
+    static const QImage Picture = [] {
         InitAssets();
         return QImage(QString::fromLatin1(ApparatusResource)).convertToFormat(QImage::Format_RGB32);
     }();
-    return picture;
+    return Picture;
 }
 
 void CreateBackBuffer(int Width, int Height)
@@ -266,46 +266,46 @@ void DrawDrop(std::int32_t Column, std::int32_t Row, std::int32_t PixelRadius, d
 {
     if (PixelRadius < 1)
         return;
-    const DropStamp& stamp = StampFor(PixelRadius);
-    const std::int64_t ringStep = Round(static_cast<Extended>(GreySpan) / PixelRadius);
-    const Extended distance = CentreDistance;
-    const bool fading = distance > FadeStart;
-    RingColours colours(PixelRadius);
-    colours[0] = qRgb(255, 255, 255);
-    for (int i = 1; i <= PixelRadius; ++i) {
-        const std::int64_t base = GreyBase - i * ringStep;
-        std::int64_t level = base;
-        if (fading)
-            level = base + Round(static_cast<Extended>(WhiteLevel - base) / FadeWidth * PixelsPerMetre *
-                                 (distance - FadeStart));
-        colours[i] = Grey(level);
+    const DropStamp& Stamp = StampFor(PixelRadius);
+    const std::int64_t RingStep = Round(static_cast<Extended>(GreySpan) / PixelRadius);
+    const Extended Distance = CentreDistance;
+    const bool Fading = Distance > FadeStart;
+    RingColourTable Colours(PixelRadius);
+    Colours[0] = qRgb(255, 255, 255);
+    for (int I = 1; I <= PixelRadius; ++I) {
+        const std::int64_t Base = GreyBase - I * RingStep;
+        std::int64_t Level = Base;
+        if (Fading)
+            Level = Base + Round(static_cast<Extended>(WhiteLevel - Base) / FadeWidth * PixelsPerMetre *
+                                 (Distance - FadeStart));
+        Colours[I] = Grey(Level);
     }
-    ApplyStamp(stamp, Column, Row, colours.Data());
-    SetPixel(Column, Row, colours[1]);
+    ApplyStamp(Stamp, Column, Row, Colours.Data());
+    SetPixel(Column, Row, Colours[1]);
 }
 
 void EraseDrop(std::int32_t Column, std::int32_t Row, std::int32_t PixelRadius)
 {
     if (PixelRadius >= 1) {
-        const DropStamp& stamp = StampFor(PixelRadius);
-        RingColours colours(PixelRadius);
+        const DropStamp& Stamp = StampFor(PixelRadius);
+        RingColourTable Colours(PixelRadius);
         // The white fills are painted over too, exactly as the rings are.
-        std::fill(colours.Data(), colours.Data() + PixelRadius + 1, QRgb(FieldGray | 0xFF000000u));
-        ApplyStamp(stamp, Column, Row, colours.Data());
+        std::fill(Colours.Data(), Colours.Data() + PixelRadius + 1, QRgb(FieldGray | 0xFF000000u));
+        ApplyStamp(Stamp, Column, Row, Colours.Data());
     }
     SetPixel(Column, Row, FieldGray | 0xFF000000u);
 }
 
 void DrawScaleLines(bool Show)
 {
-    const QRgb colour = Show ? qRgb(0, 0, 0) : QRgb(FieldGray | 0xFF000000u);
-    for (const ScaleLine& line : ScaleLines) {
-        const QRect r = QRect(QPoint(line.StartColumn, line.Row), QPoint(line.EndColumn - 1, line.Row)) & FieldRect();
-        if (r.isEmpty())
+    const QRgb Colour = Show ? qRgb(0, 0, 0) : QRgb(FieldGray | 0xFF000000u);
+    for (const ScaleLine& Line : ScaleLines) {
+        const QRect R = QRect(QPoint(Line.StartColumn, Line.Row), QPoint(Line.EndColumn - 1, Line.Row)) & FieldRect();
+        if (R.isEmpty())
             continue;
-        QRgb* row = reinterpret_cast<QRgb*>(BackBuffer.scanLine(r.top()));
-        std::fill(row + r.left(), row + r.right() + 1, colour);
-        MarkDirty(r);
+        QRgb* Row = reinterpret_cast<QRgb*>(BackBuffer.scanLine(R.top()));
+        std::fill(Row + R.left(), Row + R.right() + 1, Colour);
+        MarkDirty(R);
     }
     PresentField();
 }
@@ -321,18 +321,18 @@ void PresentField()
             Screen->FieldPresented(Presented.rect());
         return;
     }
-    for (int k = 0; k < DirtyCount; ++k) {
-        const QRect& r = DirtyRects[k];
-        const size_t bytes = static_cast<size_t>(r.width()) * sizeof(QRgb);
-        for (int y = r.top(); y <= r.bottom(); ++y)
-            std::memcpy(Presented.scanLine(y) + r.left() * sizeof(QRgb),
-                        BackBuffer.constScanLine(y) + r.left() * sizeof(QRgb), bytes);
+    for (int K = 0; K < DirtyCount; ++K) {
+        const QRect& R = DirtyRects[K];
+        const size_t Bytes = static_cast<size_t>(R.width()) * sizeof(QRgb);
+        for (int Y = R.top(); Y <= R.bottom(); ++Y)
+            std::memcpy(Presented.scanLine(Y) + R.left() * sizeof(QRgb),
+                        BackBuffer.constScanLine(Y) + R.left() * sizeof(QRgb), Bytes);
     }
-    const int count = DirtyCount;
+    const int Count = DirtyCount;
     DirtyCount = 0;
     if (Screen)
-        for (int k = 0; k < count; ++k)
-            Screen->FieldPresented(DirtyRects[k]);
+        for (int K = 0; K < Count; ++K)
+            Screen->FieldPresented(DirtyRects[K]);
 }
 
 void SetFieldScreen(FieldScreen* NewScreen)
