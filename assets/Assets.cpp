@@ -11,6 +11,6 @@ static void RegisterImages()
 
 void InitAssets()
 {
-    static const bool done = (RegisterImages(), true);
-    (void)done;
+    static const bool Done = (RegisterImages(), true);
+    (void)Done;
 }

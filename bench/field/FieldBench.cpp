@@ -26,13 +26,13 @@ static void Prepare()
 static void BM_DropRedraw(benchmark::State& State)
 {
     Prepare();
-    const int radius = static_cast<int>(State.range(0));
-    int row = 100;
-    DrawDrop(220, row, radius, 0);
+    const int Radius = static_cast<int>(State.range(0));
+    int Row = 100;
+    DrawDrop(220, Row, Radius, 0);
     for (auto _ : State) {
-        EraseDrop(220, row, radius);
-        row = row >= 340 ? 100 : row + 1;
-        DrawDrop(220, row, radius, 1e-5);
+        EraseDrop(220, Row, Radius);
+        Row = Row >= 340 ? 100 : Row + 1;
+        DrawDrop(220, Row, Radius, 1e-5);
         PresentField();
     }
     benchmark::DoNotOptimize(PresentedField().constBits());
@@ -43,20 +43,20 @@ BENCHMARK(BM_DropRedraw)->Arg(1)->Arg(5);
 static void BM_DropRedrawWithPainter(benchmark::State& State)
 {
     Prepare();
-    int row = 100;
+    int Row = 100;
     for (auto _ : State) {
-        QPainter painter(&BackBuffer);
-        painter.setBrush(Qt::white);
-        for (int pass = 0; pass < 2; ++pass) {
-            for (int i = 5; i >= 1; --i) {
-                QPen pen(pass == 0 ? QColor(240, 240, 240) : QColor(85 + 32 * (5 - i), 85 + 32 * (5 - i), 85 + 32 * (5 - i)));
-                pen.setWidth(3);
-                painter.setPen(pen);
-                painter.drawEllipse(QRectF(220 - i + 0.5, row + pass - i + 0.5, 2.0 * i, 2.0 * i));
+        QPainter Painter(&BackBuffer);
+        Painter.setBrush(Qt::white);
+        for (int Pass = 0; Pass < 2; ++Pass) {
+            for (int I = 5; I >= 1; --I) {
+                QPen Pen(Pass == 0 ? QColor(240, 240, 240) : QColor(85 + 32 * (5 - I), 85 + 32 * (5 - I), 85 + 32 * (5 - I)));
+                Pen.setWidth(3);
+                Painter.setPen(Pen);
+                Painter.drawEllipse(QRectF(220 - I + 0.5, Row + Pass - I + 0.5, 2.0 * I, 2.0 * I));
             }
         }
-        painter.end();
-        row = row >= 340 ? 100 : row + 1;
+        Painter.end();
+        Row = Row >= 340 ? 100 : Row + 1;
     }
 }
 BENCHMARK(BM_DropRedrawWithPainter);
@@ -64,10 +64,10 @@ BENCHMARK(BM_DropRedrawWithPainter);
 static void BM_DrawScaleLines(benchmark::State& State)
 {
     Prepare();
-    bool show = true;
+    bool Show = true;
     for (auto _ : State) {
-        DrawScaleLines(show);
-        show = !show;
+        DrawScaleLines(Show);
+        Show = !Show;
     }
 }
 BENCHMARK(BM_DrawScaleLines);
@@ -77,15 +77,15 @@ BENCHMARK(BM_DrawScaleLines);
 static void BM_RedrawThenPresentTimes(benchmark::State& State)
 {
     Prepare();
-    const int calls = static_cast<int>(State.range(0));
-    int row = 100;
-    DrawDrop(220, row, 5, 0);
+    const int Calls = static_cast<int>(State.range(0));
+    int Row = 100;
+    DrawDrop(220, Row, 5, 0);
     PresentField();
     for (auto _ : State) {
-        EraseDrop(220, row, 5);
-        row = row >= 340 ? 100 : row + 1;
-        DrawDrop(220, row, 5, 0);
-        for (int k = 0; k < calls; ++k)
+        EraseDrop(220, Row, 5);
+        Row = Row >= 340 ? 100 : Row + 1;
+        DrawDrop(220, Row, 5, 0);
+        for (int K = 0; K < Calls; ++K)
             PresentField();
     }
 }

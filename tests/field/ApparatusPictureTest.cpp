@@ -18,9 +18,9 @@ static QRgb Pixel(int X, int Y)
 
 static std::string Hex(QRgb C)
 {
-    char text[16];
-    std::snprintf(text, sizeof text, "%06X", C & 0xFFFFFFu);
-    return text;
+    char Text[16];
+    std::snprintf(Text, sizeof Text, "%06X", C & 0xFFFFFFu);
+    return Text;
 }
 
 // Bit depth and colour type of a PNG, from its IHDR chunk.
@@ -29,44 +29,44 @@ struct PngHeader {
 };
 static PngHeader ReadPngHeader(const QByteArray& Data)
 {
-    auto be32 = [&](int At) {
+    auto Be32 = [&](int At) {
         return (uchar(Data[At]) << 24) | (uchar(Data[At + 1]) << 16) | (uchar(Data[At + 2]) << 8) | uchar(Data[At + 3]);
     };
-    return {int(be32(16)), int(be32(20)), uchar(Data[24]), uchar(Data[25])};
+    return {int(Be32(16)), int(Be32(20)), uchar(Data[24]), uchar(Data[25])};
 }
 
 static QByteArray Resource(const char* Path)
 {
-    QFile file(QString::fromLatin1(Path));
-    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << Path;
-    return file.readAll();
+    QFile File(QString::fromLatin1(Path));
+    EXPECT_TRUE(File.open(QIODevice::ReadOnly)) << Path;
+    return File.readAll();
 }
 
 TEST(ApparatusPicture, EmbeddedAs740x640EightBitRgb)
 {
-    const PngHeader h = ReadPngHeader(Resource(":/apparatus.png"));
-    EXPECT_EQ(h.Width, 740);
-    EXPECT_EQ(h.Height, 640);
-    EXPECT_EQ(h.BitDepth, 8);
-    EXPECT_EQ(h.ColourType, 2); // truecolour without alpha
+    const PngHeader H = ReadPngHeader(Resource(":/apparatus.png"));
+    EXPECT_EQ(H.Width, 740);
+    EXPECT_EQ(H.Height, 640);
+    EXPECT_EQ(H.BitDepth, 8);
+    EXPECT_EQ(H.ColourType, 2); // truecolour without alpha
     EXPECT_EQ(ApparatusPicture().format(), QImage::Format_RGB32);
     EXPECT_EQ(ApparatusPicture().size(), QSize(740, 640));
 }
 
 TEST(Icon, Embedded32x32WithAtMostSixteenColours)
 {
-    const QByteArray data = Resource(":/icon.png");
-    const PngHeader h = ReadPngHeader(data);
-    EXPECT_EQ(h.Width, 32);
-    EXPECT_EQ(h.Height, 32);
-    EXPECT_EQ(h.ColourType, 3); // palette
-    const QImage icon = QImage::fromData(data);
-    ASSERT_EQ(icon.format(), QImage::Format_Indexed8);
-    EXPECT_LE(icon.colorCount(), 16);
+    const QByteArray Data = Resource(":/icon.png");
+    const PngHeader H = ReadPngHeader(Data);
+    EXPECT_EQ(H.Width, 32);
+    EXPECT_EQ(H.Height, 32);
+    EXPECT_EQ(H.ColourType, 3); // palette
+    const QImage Icon = QImage::fromData(Data);
+    ASSERT_EQ(Icon.format(), QImage::Format_Indexed8);
+    EXPECT_LE(Icon.colorCount(), 16);
     // Red plate above, blue plate below, a dark drop outline in between.
-    EXPECT_EQ(icon.pixel(16, 5) & 0xFFFFFFu, RGB(254, 73, 73));
-    EXPECT_EQ(icon.pixel(16, 26) & 0xFFFFFFu, RGB(73, 73, 254));
-    EXPECT_EQ(icon.pixel(16, 11) & 0xFFFFFFu, RGB(85, 85, 85));
+    EXPECT_EQ(Icon.pixel(16, 5) & 0xFFFFFFu, RGB(254, 73, 73));
+    EXPECT_EQ(Icon.pixel(16, 26) & 0xFFFFFFu, RGB(73, 73, 254));
+    EXPECT_EQ(Icon.pixel(16, 11) & 0xFFFFFFu, RGB(85, 85, 85));
 }
 
 struct Region {
@@ -84,14 +84,14 @@ class PictureRegion : public testing::TestWithParam<Region> {};
 
 TEST_P(PictureRegion, HoldsItsColourEverywhere)
 {
-    const Region& r = GetParam();
-    int wrong = 0;
-    std::string first;
-    for (int y = r.Top; y <= r.Bottom; ++y)
-        for (int x = r.Left; x <= r.Right; ++x)
-            if (Pixel(x, y) != r.Colour && wrong++ == 0)
-                first = "(" + std::to_string(x) + "," + std::to_string(y) + ") is " + Hex(Pixel(x, y));
-    EXPECT_EQ(wrong, 0) << "first: " << first;
+    const Region& R = GetParam();
+    int Wrong = 0;
+    std::string First;
+    for (int Y = R.Top; Y <= R.Bottom; ++Y)
+        for (int X = R.Left; X <= R.Right; ++X)
+            if (Pixel(X, Y) != R.Colour && Wrong++ == 0)
+                First = "(" + std::to_string(X) + "," + std::to_string(Y) + ") is " + Hex(Pixel(X, Y));
+    EXPECT_EQ(Wrong, 0) << "first: " << First;
 }
 
 // Parts of the elements that nothing else covers (the magnifier's handle crosses the bottom lead near row 510).
@@ -138,12 +138,12 @@ INSTANTIATE_TEST_SUITE_P(
 // Bounding box of the pixels of one colour inside a search window.
 static QRect BoundsOf(TColor Colour, const QRect& Window)
 {
-    QRect found;
-    for (int y = Window.top(); y <= Window.bottom(); ++y)
-        for (int x = Window.left(); x <= Window.right(); ++x)
-            if (Pixel(x, y) == Colour)
-                found |= QRect(x, y, 1, 1);
-    return found;
+    QRect Found;
+    for (int Y = Window.top(); Y <= Window.bottom(); ++Y)
+        for (int X = Window.left(); X <= Window.right(); ++X)
+            if (Pixel(X, Y) == Colour)
+                Found |= QRect(X, Y, 1, 1);
+    return Found;
 }
 
 TEST(ApparatusPicture, TerminalsAreDiscs24PixelsAcross)
@@ -154,8 +154,8 @@ TEST(ApparatusPicture, TerminalsAreDiscs24PixelsAcross)
     EXPECT_NE(Pixel(580, 283), RGB(255, 1, 1));
     EXPECT_NE(Pixel(605, 356), RGB(1, 1, 255));
     // Light signs in the middle.
-    for (QRgb c : {Pixel(591, 294), Pixel(593, 344)})
-        EXPECT_GT(qRed(c) + qGreen(c) + qBlue(c), 600) << Hex(c);
+    for (QRgb C : {Pixel(591, 294), Pixel(593, 344)})
+        EXPECT_GT(qRed(C) + qGreen(C) + qBlue(C), 600) << Hex(C);
     // The plus sign has a vertical bar, the minus sign none.
     EXPECT_GT(qGreen(Pixel(591, 290)), 200);
     EXPECT_EQ(Pixel(593, 339), RGB(1, 1, 255));
@@ -173,71 +173,71 @@ static double DistanceFromFieldCentre(int X, int Y)
 
 TEST(ApparatusPicture, FieldDiscIsExactWithin217AndEndsBy221)
 {
-    int missing = 0, beyond = 0;
-    for (int y = 0; y < 640; ++y)
-        for (int x = 0; x < 740; ++x) {
-            const double d = DistanceFromFieldCentre(x, y);
-            const bool grey = Pixel(x, y) == FieldGray;
-            missing += d <= 217.0 && !grey;
-            beyond += d > 221.0 && grey;
+    int Missing = 0, Beyond = 0;
+    for (int Y = 0; Y < 640; ++Y)
+        for (int X = 0; X < 740; ++X) {
+            const double D = DistanceFromFieldCentre(X, Y);
+            const bool Grey = Pixel(X, Y) == FieldGray;
+            Missing += D <= 217.0 && !Grey;
+            Beyond += D > 221.0 && Grey;
         }
-    EXPECT_EQ(missing, 0);
-    EXPECT_EQ(beyond, 0);
+    EXPECT_EQ(Missing, 0);
+    EXPECT_EQ(Beyond, 0);
     // 440 columns and 436 rows of the disc.
     EXPECT_EQ(BoundsOf(FieldGray, QRect(0, 0, 740, 640)), QRect(47, 101, 440, 436));
 }
 
 TEST(ApparatusPicture, RimHasInnerEdgeAndItsOuterExtent)
 {
-    const TColor inner = RGB(100, 104, 100);
+    const TColor Inner = RGB(100, 104, 100);
     // Walking outward from the centre along the four axes: the first two pixels after the disc are the inner edge.
-    const int steps[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
-    for (const auto& s : steps) {
-        int x = 267, y = 319;
-        while (Pixel(x, y) == FieldGray) {
-            x += s[0];
-            y += s[1];
+    const int Steps[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
+    for (const auto& S : Steps) {
+        int X = 267, Y = 319;
+        while (Pixel(X, Y) == FieldGray) {
+            X += S[0];
+            Y += S[1];
         }
-        EXPECT_EQ(Pixel(x, y), inner) << x << "," << y;
-        EXPECT_EQ(Pixel(x + s[0], y + s[1]), inner) << x << "," << y;
+        EXPECT_EQ(Pixel(X, Y), Inner) << X << "," << Y;
+        EXPECT_EQ(Pixel(X + S[0], Y + S[1]), Inner) << X << "," << Y;
         // Further out the rim turns near black before its metal body.
-        int darkest = 255;
-        for (int k = 2; k < 6; ++k)
-            darkest = std::min(darkest, qGreen(Pixel(x + k * s[0], y + k * s[1])));
-        EXPECT_LT(darkest, 40);
+        int Darkest = 255;
+        for (int K = 2; K < 6; ++K)
+            Darkest = std::min(Darkest, qGreen(Pixel(X + K * S[0], Y + K * S[1])));
+        EXPECT_LT(Darkest, 40);
     }
     // Outer extent: columns 35..499, rows 90..553 (the handle side is left out of the search).
-    const TColor space = RGB(193, 193, 193);
-    auto extent = [&](int X1, int Y1, int X2, int Y2) {
-        QRect r;
-        for (int y = Y1; y <= Y2; ++y)
-            for (int x = X1; x <= X2; ++x)
-                if (Pixel(x, y) != space)
-                    r |= QRect(x, y, 1, 1);
-        return r;
+    const TColor Space = RGB(193, 193, 193);
+    auto Extent = [&](int X1, int Y1, int X2, int Y2) {
+        QRect R;
+        for (int Y = Y1; Y <= Y2; ++Y)
+            for (int X = X1; X <= X2; ++X)
+                if (Pixel(X, Y) != Space)
+                    R |= QRect(X, Y, 1, 1);
+        return R;
     };
-    const QRect leftTop = extent(21, 41, 300, 330);
-    EXPECT_EQ(leftTop.left(), 35);
-    EXPECT_EQ(leftTop.top(), 90);
-    EXPECT_EQ(extent(300, 41, 504, 400).right(), 499);
-    EXPECT_EQ(extent(21, 400, 400, 599).bottom(), 553);
+    const QRect LeftTop = Extent(21, 41, 300, 330);
+    EXPECT_EQ(LeftTop.left(), 35);
+    EXPECT_EQ(LeftTop.top(), 90);
+    EXPECT_EQ(Extent(300, 41, 504, 400).right(), 499);
+    EXPECT_EQ(Extent(21, 400, 400, 599).bottom(), 553);
 }
 
 TEST(ApparatusPicture, HandleRunsFromCollarToLowerRightCorner)
 {
-    auto brightness = [](QRgb c) { return (qRed(c) + qGreen(c) + qBlue(c)) / 3; };
+    auto Brightness = [](QRgb C) { return (qRed(C) + qGreen(C) + qBlue(C)) / 3; };
     // Metal collar at the rim, around (460, 450): a lit grey, neither black nor the plate-space grey.
-    const QRgb collar = Pixel(460, 450);
-    EXPECT_GT(brightness(collar), 60);
-    EXPECT_NE(collar & 0xFFFFFFu, RGB(193, 193, 193));
+    const QRgb Collar = Pixel(460, 450);
+    EXPECT_GT(Brightness(Collar), 60);
+    EXPECT_NE(Collar & 0xFFFFFFu, RGB(193, 193, 193));
     // The handle crosses the plate space's right edge, the bottom lead, and reaches the corner.
-    for (const QPoint p : {QPoint(504, 480), QPoint(506, 481), QPoint(549, 511), QPoint(700, 612), QPoint(736, 636)})
-        EXPECT_LT(brightness(Pixel(p.x(), p.y())), 60) << p.x() << "," << p.y();
+    for (const QPoint P : {QPoint(504, 480), QPoint(506, 481), QPoint(549, 511), QPoint(700, 612), QPoint(736, 636)})
+        EXPECT_LT(Brightness(Pixel(P.x(), P.y())), 60) << P.x() << "," << P.y();
 }
 
 TEST(ApparatusPicture, FieldSquareCornersShowPlateSpace)
 {
     // The square under the paint box: columns 47..486, rows 99..538.
-    for (const QPoint p : {QPoint(47, 99), QPoint(486, 99), QPoint(47, 538), QPoint(486, 538)})
-        EXPECT_EQ(Pixel(p.x(), p.y()), RGB(193, 193, 193)) << p.x() << "," << p.y();
+    for (const QPoint P : {QPoint(47, 99), QPoint(486, 99), QPoint(47, 538), QPoint(486, 538)})
+        EXPECT_EQ(Pixel(P.x(), P.y()), RGB(193, 193, 193)) << P.x() << "," << P.y();
 }

@@ -28,10 +28,10 @@ struct RecordingScreen : FieldScreen {
     void FieldPresented(const QRect& Area) override { Areas.push_back(Area); }
     QRect Union() const
     {
-        QRect u;
-        for (const QRect& r : Areas)
-            u |= r;
-        return u;
+        QRect U;
+        for (const QRect& R : Areas)
+            U |= R;
+        return U;
     }
 };
 
@@ -56,11 +56,11 @@ TEST_F(Field, BackgroundIsThePictureSquareUnderThePaintBox)
     DrawDrop(220, 220, 5, 0);
     DrawScaleLines(true);
     ResetBackground();
-    int differing = 0;
-    for (int y = 0; y < 440; ++y)
-        for (int x = 0; x < 440; ++x)
-            differing += At(BackBuffer, x, y) != (ApparatusPicture().pixel(x + 47, y + 99) & 0xFFFFFFu);
-    EXPECT_EQ(differing, 0);
+    int Differing = 0;
+    for (int Y = 0; Y < 440; ++Y)
+        for (int X = 0; X < 440; ++X)
+            Differing += At(BackBuffer, X, Y) != (ApparatusPicture().pixel(X + 47, Y + 99) & 0xFFFFFFu);
+    EXPECT_EQ(Differing, 0);
     EXPECT_EQ(At(BackBuffer, 220, 220), FieldGray);
     EXPECT_EQ(At(BackBuffer, 0, 0), RGB(193, 193, 193));
 }
@@ -68,16 +68,16 @@ TEST_F(Field, BackgroundIsThePictureSquareUnderThePaintBox)
 // The distinct levels met along the drop's centre row, from the left edge of the disc to its centre.
 static std::vector<int> LevelsTowardCentre(int Column, int Row)
 {
-    std::vector<int> levels;
-    for (int x = Column - 12; x <= Column; ++x) {
-        const TColor c = At(BackBuffer, x, Row);
-        if (c == FieldGray)
+    std::vector<int> Levels;
+    for (int X = Column - 12; X <= Column; ++X) {
+        const TColor C = At(BackBuffer, X, Row);
+        if (C == FieldGray)
             continue;
-        const int g = qRed(c);
-        if (levels.empty() || levels.back() != g)
-            levels.push_back(g);
+        const int G = qRed(C);
+        if (Levels.empty() || Levels.back() != G)
+            Levels.push_back(G);
     }
-    return levels;
+    return Levels;
 }
 
 struct RingCase {
@@ -96,21 +96,21 @@ class DropRings : public Field, public testing::WithParamInterface<RingCase> {};
 
 TEST_P(DropRings, ShowTheirLevelsFromOutsideToCentre)
 {
-    const RingCase& c = GetParam();
+    const RingCase& C = GetParam();
     FillField();
-    DrawDrop(220, 220, c.PixelRadius, c.CentreDistance);
-    EXPECT_EQ(LevelsTowardCentre(220, 220), c.Levels);
-    EXPECT_EQ(Level(BackBuffer, 220, 220), c.Levels.back());
+    DrawDrop(220, 220, C.PixelRadius, C.CentreDistance);
+    EXPECT_EQ(LevelsTowardCentre(220, 220), C.Levels);
+    EXPECT_EQ(Level(BackBuffer, 220, 220), C.Levels.back());
     // The disc is symmetric about its centre pixel, across both axes.
-    for (int d = 1; d <= c.PixelRadius + 3; ++d) {
-        EXPECT_EQ(At(BackBuffer, 220 - d, 220), At(BackBuffer, 220 + d, 220)) << d;
-        EXPECT_EQ(At(BackBuffer, 220, 220 - d), At(BackBuffer, 220 + d, 220)) << d;
+    for (int D = 1; D <= C.PixelRadius + 3; ++D) {
+        EXPECT_EQ(At(BackBuffer, 220 - D, 220), At(BackBuffer, 220 + D, 220)) << D;
+        EXPECT_EQ(At(BackBuffer, 220, 220 - D), At(BackBuffer, 220 + D, 220)) << D;
     }
     // Every drawn colour is a grey.
-    for (int y = 210; y <= 230; ++y)
-        for (int x = 210; x <= 230; ++x) {
-            const QRgb p = BackBuffer.pixel(x, y);
-            EXPECT_TRUE(qRed(p) == qGreen(p) && qGreen(p) == qBlue(p));
+    for (int Y = 210; Y <= 230; ++Y)
+        for (int X = 210; X <= 230; ++X) {
+            const QRgb P = BackBuffer.pixel(X, Y);
+            EXPECT_TRUE(qRed(P) == qGreen(P) && qGreen(P) == qBlue(P));
         }
 }
 
@@ -142,16 +142,16 @@ TEST_F(Field, FadeStartsOnlyStrictlyBeyondFadeStart)
 // Draws a drop the plain way, ellipse by ellipse with a painter, for comparison with DrawDrop.
 static void PaintReferenceDrop(QImage& Image, int Column, int Row, int PixelRadius, const std::vector<int>& Levels)
 {
-    QPainter painter(&Image);
-    painter.setRenderHint(QPainter::Antialiasing, false);
-    painter.setBrush(Qt::white);
-    for (int i = PixelRadius; i >= 1; --i) {
-        QPen pen(QColor(Levels[i], Levels[i], Levels[i]));
-        pen.setWidth(3);
-        painter.setPen(pen);
-        painter.drawEllipse(QRectF(Column - i + 0.5, Row - i + 0.5, 2.0 * i, 2.0 * i));
+    QPainter Painter(&Image);
+    Painter.setRenderHint(QPainter::Antialiasing, false);
+    Painter.setBrush(Qt::white);
+    for (int I = PixelRadius; I >= 1; --I) {
+        QPen Pen(QColor(Levels[I], Levels[I], Levels[I]));
+        Pen.setWidth(3);
+        Painter.setPen(Pen);
+        Painter.drawEllipse(QRectF(Column - I + 0.5, Row - I + 0.5, 2.0 * I, 2.0 * I));
     }
-    painter.end();
+    Painter.end();
     if (QRect(0, 0, Image.width(), Image.height()).contains(Column, Row))
         Image.setPixel(Column, Row, qRgb(Levels[1], Levels[1], Levels[1]));
 }
@@ -167,61 +167,61 @@ static const Spot Spots[] = {
 
 TEST_F(Field, DrawThenEraseLeavesOnlyFieldGrayAndNoWhiteEver)
 {
-    for (int radius = 1; radius <= 7; ++radius)
-        for (const Spot& s : Spots) {
-            SCOPED_TRACE(std::string(s.Name) + " radius " + std::to_string(radius));
+    for (int Radius = 1; Radius <= 7; ++Radius)
+        for (const Spot& S : Spots) {
+            SCOPED_TRACE(std::string(S.Name) + " radius " + std::to_string(Radius));
             FillField();
-            DrawDrop(s.Column, s.Row, radius, 0);
-            int white = 0, changed = 0;
-            for (int y = 0; y < 440; ++y)
-                for (int x = 0; x < 440; ++x) {
-                    white += At(BackBuffer, x, y) == RGB(255, 255, 255);
-                    changed += At(BackBuffer, x, y) != FieldGray;
+            DrawDrop(S.Column, S.Row, Radius, 0);
+            int White = 0, Changed = 0;
+            for (int Y = 0; Y < 440; ++Y)
+                for (int X = 0; X < 440; ++X) {
+                    White += At(BackBuffer, X, Y) == RGB(255, 255, 255);
+                    Changed += At(BackBuffer, X, Y) != FieldGray;
                 }
-            EXPECT_EQ(white, 0);
-            if (QRect(0, 0, 440, 440).contains(s.Column, s.Row)) {
-                EXPECT_GT(changed, 0);
+            EXPECT_EQ(White, 0);
+            if (QRect(0, 0, 440, 440).contains(S.Column, S.Row)) {
+                EXPECT_GT(Changed, 0);
             }
-            EraseDrop(s.Column, s.Row, radius);
-            int left = 0;
-            for (int y = 0; y < 440; ++y)
-                for (int x = 0; x < 440; ++x)
-                    left += At(BackBuffer, x, y) != FieldGray;
-            EXPECT_EQ(left, 0);
+            EraseDrop(S.Column, S.Row, Radius);
+            int Left = 0;
+            for (int Y = 0; Y < 440; ++Y)
+                for (int X = 0; X < 440; ++X)
+                    Left += At(BackBuffer, X, Y) != FieldGray;
+            EXPECT_EQ(Left, 0);
         }
 }
 
 TEST_F(Field, DropMatchesPainterDrawnRingsEvenAtTheEdges)
 {
-    for (int radius = 1; radius <= 7; ++radius)
-        for (const Spot& s : Spots) {
-            SCOPED_TRACE(std::string(s.Name) + " radius " + std::to_string(radius));
+    for (int Radius = 1; Radius <= 7; ++Radius)
+        for (const Spot& S : Spots) {
+            SCOPED_TRACE(std::string(S.Name) + " radius " + std::to_string(Radius));
             FillField();
             // Scale lines underneath show that only the drop's own pixels change.
             DrawScaleLines(true);
-            QImage expected = BackBuffer.copy();
-            const int step = static_cast<int>(Round(160.0L / radius));
-            std::vector<int> levels(radius + 1);
-            for (int i = 1; i <= radius; ++i)
-                levels[i] = 245 - i * step;
-            PaintReferenceDrop(expected, s.Column, s.Row, radius, levels);
-            DrawDrop(s.Column, s.Row, radius, 0);
-            EXPECT_TRUE(BackBuffer == expected);
+            QImage Expected = BackBuffer.copy();
+            const int Step = static_cast<int>(Round(160.0L / Radius));
+            std::vector<int> Levels(Radius + 1);
+            for (int I = 1; I <= Radius; ++I)
+                Levels[I] = 245 - I * Step;
+            PaintReferenceDrop(Expected, S.Column, S.Row, Radius, Levels);
+            DrawDrop(S.Column, S.Row, Radius, 0);
+            EXPECT_TRUE(BackBuffer == Expected);
         }
 }
 
 TEST_F(Field, DropsFarPastTheRimChangeNothing)
 {
     // Unstable drops waiting for removal can carry any row, up to the ends of the integer range.
-    const std::int32_t far[] = {INT32_MIN, -100000, -12, 452, 100000, INT32_MAX};
+    const std::int32_t Far[] = {INT32_MIN, -100000, -12, 452, 100000, INT32_MAX};
     FillField();
-    const QImage before = BackBuffer.copy();
-    for (std::int32_t row : far)
-        for (std::int32_t column : {INT32_MIN, 220, INT32_MAX}) {
-            DrawDrop(column, row, 5, 4.5e-5);
-            EraseDrop(column, row, 7);
+    const QImage Before = BackBuffer.copy();
+    for (std::int32_t Row : Far)
+        for (std::int32_t Column : {INT32_MIN, 220, INT32_MAX}) {
+            DrawDrop(Column, Row, 5, 4.5e-5);
+            EraseDrop(Column, Row, 7);
         }
-    EXPECT_TRUE(BackBuffer == before);
+    EXPECT_TRUE(BackBuffer == Before);
 }
 
 TEST_F(Field, WiderEraseCoversTheDropAndItsNeighbourhood)
@@ -231,22 +231,22 @@ TEST_F(Field, WiderEraseCoversTheDropAndItsNeighbourhood)
     DrawDrop(150, 150, 5, 0);
     DrawDrop(150, 151, 5, 0);
     EraseDrop(150, 151, 7);
-    int left = 0;
-    for (int y = 130; y < 170; ++y)
-        for (int x = 130; x < 170; ++x)
-            left += At(BackBuffer, x, y) != FieldGray;
-    EXPECT_EQ(left, 0);
+    int Left = 0;
+    for (int Y = 130; Y < 170; ++Y)
+        for (int X = 130; X < 170; ++X)
+            Left += At(BackBuffer, X, Y) != FieldGray;
+    EXPECT_EQ(Left, 0);
 }
 
 TEST_F(Field, EraseWithRadiusZeroSetsOnlyTheCentrePixel)
 {
     FillField();
     DrawDrop(100, 100, 3, 0);
-    const QImage before = BackBuffer.copy();
+    const QImage Before = BackBuffer.copy();
     EraseDrop(100, 100, 0);
-    for (int y = 90; y <= 110; ++y)
-        for (int x = 90; x <= 110; ++x)
-            EXPECT_EQ(At(BackBuffer, x, y), (x == 100 && y == 100) ? FieldGray : At(before, x, y));
+    for (int Y = 90; Y <= 110; ++Y)
+        for (int X = 90; X <= 110; ++X)
+            EXPECT_EQ(At(BackBuffer, X, Y), (X == 100 && Y == 100) ? FieldGray : At(Before, X, Y));
 }
 
 struct LineSpan {
@@ -257,67 +257,67 @@ static const LineSpan LineSpans[] = {{70, 100, 339},  {120, 75, 364}, {170, 55, 
 
 TEST_F(Field, ScaleLinesCoverExactlyTheirColumns)
 {
-    const QImage before = BackBuffer.copy();
+    const QImage Before = BackBuffer.copy();
     DrawScaleLines(true);
-    for (const LineSpan& l : LineSpans) {
-        int black = 0;
-        for (int x = 0; x < 440; ++x)
-            black += At(BackBuffer, x, l.Row) == RGB(0, 0, 0);
-        EXPECT_EQ(black, l.Last - l.First + 1) << "row " << l.Row;
-        EXPECT_EQ(At(BackBuffer, l.First, l.Row), RGB(0, 0, 0));
-        EXPECT_EQ(At(BackBuffer, l.Last, l.Row), RGB(0, 0, 0));
+    for (const LineSpan& L : LineSpans) {
+        int Black = 0;
+        for (int X = 0; X < 440; ++X)
+            Black += At(BackBuffer, X, L.Row) == RGB(0, 0, 0);
+        EXPECT_EQ(Black, L.Last - L.First + 1) << "row " << L.Row;
+        EXPECT_EQ(At(BackBuffer, L.First, L.Row), RGB(0, 0, 0));
+        EXPECT_EQ(At(BackBuffer, L.Last, L.Row), RGB(0, 0, 0));
         // The end column is not drawn.
-        EXPECT_EQ(At(BackBuffer, l.Last + 1, l.Row), At(before, l.Last + 1, l.Row));
+        EXPECT_EQ(At(BackBuffer, L.Last + 1, L.Row), At(Before, L.Last + 1, L.Row));
     }
     // Nothing off the seven rows changes.
-    int changedElsewhere = 0;
-    for (int y = 0; y < 440; ++y) {
-        if (y >= 70 && y <= 370 && y % 50 == 20)
+    int ChangedElsewhere = 0;
+    for (int Y = 0; Y < 440; ++Y) {
+        if (Y >= 70 && Y <= 370 && Y % 50 == 20)
             continue;
-        for (int x = 0; x < 440; ++x)
-            changedElsewhere += At(BackBuffer, x, y) != At(before, x, y);
+        for (int X = 0; X < 440; ++X)
+            ChangedElsewhere += At(BackBuffer, X, Y) != At(Before, X, Y);
     }
-    EXPECT_EQ(changedElsewhere, 0);
+    EXPECT_EQ(ChangedElsewhere, 0);
     EXPECT_EQ(At(BackBuffer, 400, 220), FieldGray);
 }
 
 TEST_F(Field, ScaleLinesTwiceEqualOnceAndPaintingOverRestoresTheField)
 {
-    const QImage empty = BackBuffer.copy();
+    const QImage Empty = BackBuffer.copy();
     DrawScaleLines(true);
-    const QImage once = BackBuffer.copy();
+    const QImage Once = BackBuffer.copy();
     DrawScaleLines(true);
-    EXPECT_TRUE(BackBuffer == once);
+    EXPECT_TRUE(BackBuffer == Once);
     DrawScaleLines(false);
-    EXPECT_TRUE(BackBuffer == empty);
+    EXPECT_TRUE(BackBuffer == Empty);
     DrawScaleLines(false);
-    EXPECT_TRUE(BackBuffer == empty);
+    EXPECT_TRUE(BackBuffer == Empty);
 }
 
 TEST_F(Field, PaintingLinesOverAlsoPaintsOverDropPixelsOnTheirRows)
 {
     DrawDrop(200, 220, 4, 0);
-    const QImage withDrop = BackBuffer.copy();
+    const QImage WithDrop = BackBuffer.copy();
     DrawScaleLines(false);
-    for (int y = 210; y <= 230; ++y)
-        for (int x = 190; x <= 210; ++x)
-            EXPECT_EQ(At(BackBuffer, x, y), y == 220 ? FieldGray : At(withDrop, x, y)) << x << "," << y;
+    for (int Y = 210; Y <= 230; ++Y)
+        for (int X = 190; X <= 210; ++X)
+            EXPECT_EQ(At(BackBuffer, X, Y), Y == 220 ? FieldGray : At(WithDrop, X, Y)) << X << "," << Y;
 }
 
 TEST_F(Field, DrawingChangesTheScreenOnlyWhenPresented)
 {
-    const QImage shown = PresentedField().copy();
+    const QImage Shown = PresentedField().copy();
     DrawDrop(220, 220, 5, 0);
     EraseDrop(100, 100, 3);
-    EXPECT_TRUE(PresentedField() == shown);
+    EXPECT_TRUE(PresentedField() == Shown);
     EXPECT_TRUE(Screen.Areas.empty());
     PresentField();
     EXPECT_TRUE(PresentedField() == BackBuffer);
 
-    const QImage withDrop = PresentedField().copy();
+    const QImage WithDrop = PresentedField().copy();
     ResetBackground();
     DrawDrop(30, 400, 2, 0);
-    EXPECT_TRUE(PresentedField() == withDrop);
+    EXPECT_TRUE(PresentedField() == WithDrop);
     PresentField();
     EXPECT_TRUE(PresentedField() == BackBuffer);
     // The presented picture is a picture of its own, not BackBuffer's data shared.
@@ -326,25 +326,25 @@ TEST_F(Field, DrawingChangesTheScreenOnlyWhenPresented)
 
 TEST_F(Field, ScreenIsToldTheChangedAreasOnce)
 {
-    const QImage before = BackBuffer.copy();
+    const QImage Before = BackBuffer.copy();
     EraseDrop(100, 100, 5);
     DrawDrop(100, 101, 5, 0);
     DrawDrop(300, 350, 3, 0);
     PresentField();
     ASSERT_FALSE(Screen.Areas.empty());
     // Every changed pixel lies in an announced area, and the areas stay small.
-    for (int y = 0; y < 440; ++y)
-        for (int x = 0; x < 440; ++x)
-            if (At(BackBuffer, x, y) != At(before, x, y)) {
-                bool announced = false;
-                for (const QRect& r : Screen.Areas)
-                    announced = announced || r.contains(x, y);
-                EXPECT_TRUE(announced) << x << "," << y;
+    for (int Y = 0; Y < 440; ++Y)
+        for (int X = 0; X < 440; ++X)
+            if (At(BackBuffer, X, Y) != At(Before, X, Y)) {
+                bool Announced = false;
+                for (const QRect& R : Screen.Areas)
+                    Announced = Announced || R.contains(X, Y);
+                EXPECT_TRUE(Announced) << X << "," << Y;
             }
-    int announcedPixels = 0;
-    for (const QRect& r : Screen.Areas)
-        announcedPixels += r.width() * r.height();
-    EXPECT_LT(announcedPixels, 2 * 17 * 18);
+    int AnnouncedPixels = 0;
+    for (const QRect& R : Screen.Areas)
+        AnnouncedPixels += R.width() * R.height();
+    EXPECT_LT(AnnouncedPixels, 2 * 17 * 18);
     // Nothing changed since: a further present announces nothing.
     Screen.Areas.clear();
     PresentField();
@@ -356,10 +356,10 @@ TEST_F(Field, ScaleLinesAnnounceTheirRowsNotTheWholeField)
 {
     DrawScaleLines(true);
     EXPECT_TRUE(PresentedField() == BackBuffer);
-    int announcedPixels = 0;
-    for (const QRect& r : Screen.Areas)
-        announcedPixels += r.width() * r.height();
-    EXPECT_EQ(announcedPixels, 240 + 290 + 330 + 360 + 330 + 290 + 240);
+    int AnnouncedPixels = 0;
+    for (const QRect& R : Screen.Areas)
+        AnnouncedPixels += R.width() * R.height();
+    EXPECT_EQ(AnnouncedPixels, 240 + 290 + 330 + 360 + 330 + 290 + 240);
 }
 
 TEST_F(Field, ResetAnnouncesTheWholeField)
@@ -374,21 +374,21 @@ TEST_F(Field, EmptyFieldIsShownAtOnceAndTheNextPresentRestoresEverything)
     DrawScaleLines(true);
     DrawDrop(220, 120, 4, 0);
     PresentField();
-    const QImage drawn = BackBuffer.copy();
-    QImage empty = BackBuffer.copy();
+    const QImage Drawn = BackBuffer.copy();
+    QImage Empty = BackBuffer.copy();
     {
-        QPainter p(&empty);
-        p.drawImage(QPoint(BackgroundOffsetX, BackgroundOffsetY), ApparatusPicture());
+        QPainter P(&Empty);
+        P.drawImage(QPoint(BackgroundOffsetX, BackgroundOffsetY), ApparatusPicture());
     }
     Screen.Areas.clear();
     ShowEmptyField();
-    EXPECT_TRUE(PresentedField() == empty);
+    EXPECT_TRUE(PresentedField() == Empty);
     EXPECT_EQ(Screen.Union(), QRect(0, 0, 440, 440));
-    EXPECT_TRUE(BackBuffer == drawn);
+    EXPECT_TRUE(BackBuffer == Drawn);
     // Without any new drawing, the next present brings back the whole current picture.
     Screen.Areas.clear();
     PresentField();
-    EXPECT_TRUE(PresentedField() == drawn);
+    EXPECT_TRUE(PresentedField() == Drawn);
     EXPECT_EQ(Screen.Union(), QRect(0, 0, 440, 440));
 }
 
@@ -396,10 +396,10 @@ TEST_F(Field, RepaintBetweenPresentsShowsTheLastPresentedPicture)
 {
     DrawDrop(220, 220, 5, 0);
     PresentField();
-    const QImage presented = BackBuffer.copy();
+    const QImage Presented = BackBuffer.copy();
     // Drawing goes on after the present; a repaint now must still show the floating drop as presented.
     EraseDrop(220, 220, 5);
     DrawDrop(220, 222, 5, 0);
-    EXPECT_TRUE(PresentedField() == presented);
+    EXPECT_TRUE(PresentedField() == Presented);
     EXPECT_NE(At(PresentedField(), 220, 220), FieldGray);
 }

@@ -47,9 +47,9 @@ constexpr double AxisX0 = 267.0, AxisY0 = 320.0;
 
 void FillRect(QImage& Img, int X1, int Y1, int X2, int Y2, QRgb Colour)
 {
-    for (int y = Y1; y <= Y2; ++y)
-        for (int x = X1; x <= X2; ++x)
-            Img.setPixel(x, y, Colour);
+    for (int Y = Y1; Y <= Y2; ++Y)
+        for (int X = X1; X <= X2; ++X)
+            Img.setPixel(X, Y, Colour);
 }
 
 int Clamp8(double V)
@@ -66,37 +66,37 @@ QRgb Blend(QRgb Under, QRgb Over, double Cover)
 
 double DiscMeasure(double X, double Y)
 {
-    const double dx = (X - DiscCx) / DiscA, dy = (Y - DiscCy) / DiscB;
-    return std::sqrt(dx * dx + dy * dy);
+    const double Dx = (X - DiscCx) / DiscA, Dy = (Y - DiscCy) / DiscB;
+    return std::sqrt(Dx * Dx + Dy * Dy);
 }
 
 double RimMeasure(double X, double Y)
 {
-    const double dx = (X - RimCx) / RimA, dy = (Y - RimCy) / RimB;
-    return std::sqrt(dx * dx + dy * dy);
+    const double Dx = (X - RimCx) / RimA, Dy = (Y - RimCy) / RimB;
+    return std::sqrt(Dx * Dx + Dy * Dy);
 }
 
 // Dark green-grey metal, lit from the upper left, with a rounded profile across the band.
 QRgb RimMetal(double X, double Y, double Across)
 {
-    const double angle = std::atan2(Y - RimCy, X - RimCx);
-    const double light = std::cos(angle - qDegreesToRadians(-135.0));
-    const double bulge = std::sin(std::clamp(Across, 0.0, 1.0) * M_PI);
-    const double value = 52.0 + 34.0 * bulge + 26.0 * light * (0.4 + 0.6 * bulge) +
-                         30.0 * std::pow(std::max(0.0, light), 6.0) * bulge;
-    return qRgb(Clamp8(value), Clamp8(value * 1.04 + 2.0), Clamp8(value));
+    const double Angle = std::atan2(Y - RimCy, X - RimCx);
+    const double Light = std::cos(Angle - qDegreesToRadians(-135.0));
+    const double Bulge = std::sin(std::clamp(Across, 0.0, 1.0) * M_PI);
+    const double Value = 52.0 + 34.0 * Bulge + 26.0 * Light * (0.4 + 0.6 * Bulge) +
+                         30.0 * std::pow(std::max(0.0, Light), 6.0) * Bulge;
+    return qRgb(Clamp8(Value), Clamp8(Value * 1.04 + 2.0), Clamp8(Value));
 }
 
 // Lit cylinder seen from the side: Across runs from -1 to 1 over its width; negative Across is the upper side,
 // which faces the light.
 double CylinderLight(double Across)
 {
-    const double nx = std::clamp(Across, -1.0, 1.0);
-    const double nz = std::sqrt(std::max(0.0, 1.0 - nx * nx));
-    const double lx = -0.55, lz = 0.835;
-    const double facing = nx * lx + nz * lz;
-    const double reflect = 2.0 * facing * nz - lz;
-    return 0.25 + 0.6 * std::max(0.0, facing) + 0.9 * std::pow(std::max(0.0, reflect), 24.0);
+    const double Nx = std::clamp(Across, -1.0, 1.0);
+    const double Nz = std::sqrt(std::max(0.0, 1.0 - Nx * Nx));
+    const double Lx = -0.55, Lz = 0.835;
+    const double Facing = Nx * Lx + Nz * Lz;
+    const double Reflect = 2.0 * Facing * Nz - Lz;
+    return 0.25 + 0.6 * std::max(0.0, Facing) + 0.9 * std::pow(std::max(0.0, Reflect), 24.0);
 }
 
 // Everything the magnifier needs, evaluated for one sample point; returns false where the magnifier is absent.
@@ -107,48 +107,48 @@ struct Sample {
 
 Sample MagnifierSample(double X, double Y)
 {
-    const double ax = 739.0 - AxisX0, ay = 639.0 - AxisY0;
-    const double len = std::sqrt(ax * ax + ay * ay);
-    const double ux = ax / len, uy = ay / len;
-    const double along = (X - AxisX0) * ux + (Y - AxisY0) * uy;
-    const double across = -(X - AxisX0) * uy + (Y - AxisY0) * ux;
+    const double Ax = 739.0 - AxisX0, Ay = 639.0 - AxisY0;
+    const double Len = std::sqrt(Ax * Ax + Ay * Ay);
+    const double Ux = Ax / Len, Uy = Ay / Len;
+    const double Along = (X - AxisX0) * Ux + (Y - AxisY0) * Uy;
+    const double Across = -(X - AxisX0) * Uy + (Y - AxisY0) * Ux;
 
     constexpr double CollarStart = 227.0, CollarEnd = 262.0, CollarHalf = 21.0;
     constexpr double HandleHalf = 15.0;
-    if (along >= CollarStart && along <= CollarEnd && std::abs(across) <= CollarHalf) {
-        double l = CylinderLight(across / CollarHalf);
-        const double pos = along - CollarStart;
+    if (Along >= CollarStart && Along <= CollarEnd && std::abs(Across) <= CollarHalf) {
+        double L = CylinderLight(Across / CollarHalf);
+        const double Pos = Along - CollarStart;
         // Two turned grooves and dark end faces give the collar its machined look.
-        if (pos < 1.5 || pos > CollarEnd - CollarStart - 1.5 || std::abs(pos - 12.0) < 1.0 ||
-            std::abs(pos - 23.0) < 1.0)
-            l *= 0.35;
-        if (std::abs(across) > CollarHalf - 1.2)
-            l *= 0.3;
-        return {qRgb(Clamp8(40 + 150 * l), Clamp8(42 + 152 * l), Clamp8(46 + 158 * l)), true};
+        if (Pos < 1.5 || Pos > CollarEnd - CollarStart - 1.5 || std::abs(Pos - 12.0) < 1.0 ||
+            std::abs(Pos - 23.0) < 1.0)
+            L *= 0.35;
+        if (std::abs(Across) > CollarHalf - 1.2)
+            L *= 0.3;
+        return {qRgb(Clamp8(40 + 150 * L), Clamp8(42 + 152 * L), Clamp8(46 + 158 * L)), true};
     }
-    if (along > CollarEnd && std::abs(across) <= HandleHalf) {
-        const double l = CylinderLight(across / HandleHalf);
-        const double v = 55.0 * std::max(0.0, l - 0.55);
-        return {qRgb(Clamp8(v), Clamp8(v), Clamp8(v + 2)), true};
+    if (Along > CollarEnd && std::abs(Across) <= HandleHalf) {
+        const double L = CylinderLight(Across / HandleHalf);
+        const double V = 55.0 * std::max(0.0, L - 0.55);
+        return {qRgb(Clamp8(V), Clamp8(V), Clamp8(V + 2)), true};
     }
 
-    const double rim = RimMeasure(X, Y);
-    if (rim > 1.0)
+    const double Rim = RimMeasure(X, Y);
+    if (Rim > 1.0)
         return {0, false};
-    const double disc = DiscMeasure(X, Y);
-    if (disc <= 1.0)
+    const double Disc = DiscMeasure(X, Y);
+    if (Disc <= 1.0)
         return {FieldGrey, true};
     // Distance beyond the disc's edge in pixels, along the ray from the centre.
-    const double beyond = (disc - 1.0) * 219.0;
-    const double outer = (1.0 - rim) * 232.0;
-    if (beyond <= 2.0)
+    const double Beyond = (Disc - 1.0) * 219.0;
+    const double Outer = (1.0 - Rim) * 232.0;
+    if (Beyond <= 2.0)
         return {RimInner, true};
-    if (beyond <= 3.0)
+    if (Beyond <= 3.0)
         return {NearBlack, true};
-    if (outer <= 1.5)
+    if (Outer <= 1.5)
         return {NearBlack, true};
-    const double width = beyond + outer;
-    return {RimMetal(X, Y, (beyond - 3.0) / std::max(1.0, width - 4.5)), true};
+    const double BandWidth = Beyond + Outer;
+    return {RimMetal(X, Y, (Beyond - 3.0) / std::max(1.0, BandWidth - 4.5)), true};
 }
 
 void DrawMagnifier(QImage& Img)
@@ -156,30 +156,30 @@ void DrawMagnifier(QImage& Img)
     // Sixteen samples per pixel smooth the outer edges; the disc and the inner edge use the pixel centre so
     // that their pixels are exact.
     static constexpr std::array<double, 4> Offsets = {-0.375, -0.125, 0.125, 0.375};
-    for (int y = 80; y < Height; ++y) {
-        for (int x = 25; x < Width; ++x) {
-            const Sample centre = MagnifierSample(x, y);
-            const double disc = DiscMeasure(x, y);
-            if (centre.Covered && disc <= 1.0 + 4.0 / 219.0 && RimMeasure(x, y) < 0.98) {
-                Img.setPixel(x, y, centre.Colour);
+    for (int Y = 80; Y < Height; ++Y) {
+        for (int X = 25; X < Width; ++X) {
+            const Sample Centre = MagnifierSample(X, Y);
+            const double Disc = DiscMeasure(X, Y);
+            if (Centre.Covered && Disc <= 1.0 + 4.0 / 219.0 && RimMeasure(X, Y) < 0.98) {
+                Img.setPixel(X, Y, Centre.Colour);
                 continue;
             }
-            double r = 0, g = 0, b = 0;
-            int hits = 0;
-            for (double oy : Offsets)
-                for (double ox : Offsets) {
-                    const Sample s = MagnifierSample(x + ox, y + oy);
-                    if (!s.Covered)
+            double R = 0, G = 0, B = 0;
+            int Hits = 0;
+            for (double Oy : Offsets)
+                for (double Ox : Offsets) {
+                    const Sample S = MagnifierSample(X + Ox, Y + Oy);
+                    if (!S.Covered)
                         continue;
-                    ++hits;
-                    r += qRed(s.Colour);
-                    g += qGreen(s.Colour);
-                    b += qBlue(s.Colour);
+                    ++Hits;
+                    R += qRed(S.Colour);
+                    G += qGreen(S.Colour);
+                    B += qBlue(S.Colour);
                 }
-            if (hits == 0)
+            if (Hits == 0)
                 continue;
-            const QRgb mean = qRgb(Clamp8(r / hits), Clamp8(g / hits), Clamp8(b / hits));
-            Img.setPixel(x, y, Blend(Img.pixel(x, y), mean, hits / 16.0));
+            const QRgb Mean = qRgb(Clamp8(R / Hits), Clamp8(G / Hits), Clamp8(B / Hits));
+            Img.setPixel(X, Y, Blend(Img.pixel(X, Y), Mean, Hits / 16.0));
         }
     }
 }
@@ -187,11 +187,11 @@ void DrawMagnifier(QImage& Img)
 // A disc of Diameter pixels whose pixels are those with centres within Diameter / 2 of the disc's centre.
 void FillDisc(QImage& Img, int Left, int Top, int Diameter, QRgb Colour)
 {
-    const double c = (Diameter - 1) / 2.0, r = Diameter / 2.0;
-    for (int y = 0; y < Diameter; ++y)
-        for (int x = 0; x < Diameter; ++x)
-            if ((x - c) * (x - c) + (y - c) * (y - c) <= r * r)
-                Img.setPixel(Left + x, Top + y, Colour);
+    const double C = (Diameter - 1) / 2.0, R = Diameter / 2.0;
+    for (int Y = 0; Y < Diameter; ++Y)
+        for (int X = 0; X < Diameter; ++X)
+            if ((X - C) * (X - C) + (Y - C) * (Y - C) <= R * R)
+                Img.setPixel(Left + X, Top + Y, Colour);
 }
 
 void DrawLeads(QImage& Img)
@@ -241,36 +241,36 @@ void DrawVolt(QImage& Img)
         {30, {"", ".###...", ".###...", ".###...", "######.", "######.", ".###...", ".###...", ".###...",
               ".###...", ".###...", ".###...", ".###...", ".######", "..#####"}},
     };
-    for (const Glyph& g : Letters)
-        for (int row = 0; row < 15; ++row)
-            for (int col = 0; g.Rows[row][col] != '\0'; ++col)
-                if (g.Rows[row][col] == '#')
-                    Img.setPixel(643 + g.Left + col, 323 + row, Black);
+    for (const Glyph& G : Letters)
+        for (int Row = 0; Row < 15; ++Row)
+            for (int Col = 0; G.Rows[Row][Col] != '\0'; ++Col)
+                if (G.Rows[Row][Col] == '#')
+                    Img.setPixel(643 + G.Left + Col, 323 + Row, Black);
 }
 
 QImage MakeApparatus()
 {
-    QImage img(Width, Height, QImage::Format_RGB32);
-    img.fill(PanelGrey);
-    FillRect(img, 21, 41, 504, 599, PlateSpace);
-    FillRect(img, 21, 22, 504, 40, RedPlate);
-    FillRect(img, 21, 600, 504, 617, BluePlate);
-    DrawPowerSupply(img);
-    DrawLeads(img);
-    DrawTerminals(img);
-    DrawVolt(img);
-    DrawMagnifier(img);
-    FillRect(img, 0, 0, Width - 1, 0, FrameWhite);
-    FillRect(img, 0, Height - 1, Width - 1, Height - 1, FrameWhite);
-    FillRect(img, 0, 0, 0, Height - 1, FrameWhite);
-    FillRect(img, Width - 1, 0, Width - 1, Height - 1, FrameWhite);
-    return img.convertToFormat(QImage::Format_RGB888);
+    QImage Img(Width, Height, QImage::Format_RGB32);
+    Img.fill(PanelGrey);
+    FillRect(Img, 21, 41, 504, 599, PlateSpace);
+    FillRect(Img, 21, 22, 504, 40, RedPlate);
+    FillRect(Img, 21, 600, 504, 617, BluePlate);
+    DrawPowerSupply(Img);
+    DrawLeads(Img);
+    DrawTerminals(Img);
+    DrawVolt(Img);
+    DrawMagnifier(Img);
+    FillRect(Img, 0, 0, Width - 1, 0, FrameWhite);
+    FillRect(Img, 0, Height - 1, Width - 1, Height - 1, FrameWhite);
+    FillRect(Img, 0, 0, 0, Height - 1, FrameWhite);
+    FillRect(Img, Width - 1, 0, Width - 1, Height - 1, FrameWhite);
+    return Img.convertToFormat(QImage::Format_RGB888);
 }
 
 QImage MakeIcon()
 {
     // Palette: 16 colours at most.
-    const QList<QRgb> palette = {
+    const QList<QRgb> Palette = {
         qRgb(60, 60, 60),    // 0 background
         qRgb(254, 73, 73),   // 1 red plate
         qRgb(170, 30, 30),   // 2 red plate edge
@@ -282,31 +282,31 @@ QImage MakeIcon()
         qRgb(213, 213, 213), // 8 drop centre
         qRgb(255, 255, 255), // 9 highlight
     };
-    QImage icon(32, 32, QImage::Format_Indexed8);
-    icon.setColorTable(palette);
-    icon.fill(0);
-    for (int y = 0; y < 32; ++y)
-        for (int x = 0; x < 32; ++x) {
-            const double dx = x - 15.5, dy = y - 15.5;
-            const double d = std::sqrt(dx * dx + dy * dy);
-            int index = 0;
-            if (y >= 3 && y <= 7 && x >= 1 && x <= 30)
-                index = (y == 7 || x == 1 || x == 30) ? 2 : 1;
-            else if (y >= 24 && y <= 28 && x >= 1 && x <= 30)
-                index = (y == 24 || x == 1 || x == 30) ? 4 : 3;
-            else if (y > 7 && y < 24 && x >= 1 && x <= 30)
-                index = 5;
+    QImage Icon(32, 32, QImage::Format_Indexed8);
+    Icon.setColorTable(Palette);
+    Icon.fill(0);
+    for (int Y = 0; Y < 32; ++Y)
+        for (int X = 0; X < 32; ++X) {
+            const double Dx = X - 15.5, Dy = Y - 15.5;
+            const double D = std::sqrt(Dx * Dx + Dy * Dy);
+            int Index = 0;
+            if (Y >= 3 && Y <= 7 && X >= 1 && X <= 30)
+                Index = (Y == 7 || X == 1 || X == 30) ? 2 : 1;
+            else if (Y >= 24 && Y <= 28 && X >= 1 && X <= 30)
+                Index = (Y == 24 || X == 1 || X == 30) ? 4 : 3;
+            else if (Y > 7 && Y < 24 && X >= 1 && X <= 30)
+                Index = 5;
             // The drop floating between the plates, and a smaller one further down.
-            if (d <= 5.2)
-                index = d > 3.9 ? 6 : d > 2.4 ? 7 : 8;
-            const double small = std::hypot(x - 7.5, y - 19.5);
-            if (small <= 2.2)
-                index = small > 1.0 ? 6 : 7;
-            if ((x == 14 && y == 13) || (x == 13 && y == 14) || (x == 14 && y == 14))
-                index = 9;
-            icon.setPixel(x, y, index);
+            if (D <= 5.2)
+                Index = D > 3.9 ? 6 : D > 2.4 ? 7 : 8;
+            const double Small = std::hypot(X - 7.5, Y - 19.5);
+            if (Small <= 2.2)
+                Index = Small > 1.0 ? 6 : 7;
+            if ((X == 14 && Y == 13) || (X == 13 && Y == 14) || (X == 14 && Y == 14))
+                Index = 9;
+            Icon.setPixel(X, Y, Index);
         }
-    return icon;
+    return Icon;
 }
 
 
@@ -332,35 +332,35 @@ const QRgb DropCentre = qRgb(213, 213, 213);
 QImage MakePixelIcon(int Size)
 {
     using namespace Scene;
-    const double unit = 32.0 / Size; // design units per pixel
-    const QList<QRgb> palette = {IconBackground, RedPlate, RedEdge, BluePlate, BlueEdge,
+    const double Unit = 32.0 / Size; // design units per pixel
+    const QList<QRgb> Palette = {IconBackground, RedPlate, RedEdge, BluePlate, BlueEdge,
                                  PlateSpace,     DropRim,  DropMiddle, DropCentre, White};
-    QImage icon(Size, Size, QImage::Format_Indexed8);
-    icon.setColorTable(palette);
-    for (int y = 0; y < Size; ++y)
-        for (int x = 0; x < Size; ++x) {
-            const double u = (x + 0.5) * unit, v = (y + 0.5) * unit;
-            const bool inPlates = u > PlateLeft && u < PlateRight;
-            const bool side = u < PlateLeft + unit || u > PlateRight - unit;
-            int index = 0;
-            if (inPlates && v > RedTop && v < RedBottom)
-                index = (v > RedBottom - unit || side) ? 2 : 1;
-            else if (inPlates && v > BlueTop && v < BlueBottom)
-                index = (v < BlueTop + unit || side) ? 4 : 3;
-            else if (inPlates && v > RedBottom && v < BlueTop)
-                index = 5;
-            const double d = std::hypot(u - DropX, v - DropY);
-            if (d <= DropR)
-                index = d > DropR - 1.3 ? 6 : d > DropR - 2.8 ? 7 : 8;
-            const double small = std::hypot(u - SmallX, v - SmallY);
-            if (small <= SmallR)
-                index = small > SmallR - 1.2 && unit < 2.0 ? 6 : 7; // at 16 px the small drop has no room for a rim
+    QImage Icon(Size, Size, QImage::Format_Indexed8);
+    Icon.setColorTable(Palette);
+    for (int Y = 0; Y < Size; ++Y)
+        for (int X = 0; X < Size; ++X) {
+            const double U = (X + 0.5) * Unit, V = (Y + 0.5) * Unit;
+            const bool InPlates = U > PlateLeft && U < PlateRight;
+            const bool Side = U < PlateLeft + Unit || U > PlateRight - Unit;
+            int Index = 0;
+            if (InPlates && V > RedTop && V < RedBottom)
+                Index = (V > RedBottom - Unit || Side) ? 2 : 1;
+            else if (InPlates && V > BlueTop && V < BlueBottom)
+                Index = (V < BlueTop + Unit || Side) ? 4 : 3;
+            else if (InPlates && V > RedBottom && V < BlueTop)
+                Index = 5;
+            const double D = std::hypot(U - DropX, V - DropY);
+            if (D <= DropR)
+                Index = D > DropR - 1.3 ? 6 : D > DropR - 2.8 ? 7 : 8;
+            const double Small = std::hypot(U - SmallX, V - SmallY);
+            if (Small <= SmallR)
+                Index = Small > SmallR - 1.2 && Unit < 2.0 ? 6 : 7; // at 16 px the small drop has no room for a rim
             // The highlight stays one pixel or more, up and to the left of the drop's centre.
-            if (std::hypot(u - (DropX - 1.6), v - (DropY - 1.6)) <= std::max(1.1, unit * 0.75))
-                index = 9;
-            icon.setPixel(x, y, index);
+            if (std::hypot(U - (DropX - 1.6), V - (DropY - 1.6)) <= std::max(1.1, Unit * 0.75))
+                Index = 9;
+            Icon.setPixel(X, Y, Index);
         }
-    return icon;
+    return Icon;
 }
 
 // Large sizes: the same scene, smoothly shaded and antialiased, with detail the small sizes have no room for:
@@ -368,69 +368,69 @@ QImage MakePixelIcon(int Size)
 QRgb SmoothSceneColour(double U, double V, double Unit)
 {
     using namespace Scene;
-    QRgb colour = IconBackground;
-    const bool inPlates = U >= PlateLeft && U < PlateRight;
-    if (inPlates && V >= RedTop && V < RedBottom) {
-        const double t = (V - RedTop) / (RedBottom - RedTop);
-        colour = t < 0.12 ? Blend(RedPlate, White, 0.35) : t > 0.8 ? RedEdge : RedPlate;
-    } else if (inPlates && V >= BlueTop && V < BlueBottom) {
-        const double t = (V - BlueTop) / (BlueBottom - BlueTop);
-        colour = t < 0.2 ? BlueEdge : t > 0.88 ? Blend(BluePlate, Black, 0.3) : BluePlate;
-    } else if (inPlates && V >= RedBottom && V < BlueTop) {
-        colour = PlateSpace;
+    QRgb Colour = IconBackground;
+    const bool InPlates = U >= PlateLeft && U < PlateRight;
+    if (InPlates && V >= RedTop && V < RedBottom) {
+        const double T = (V - RedTop) / (RedBottom - RedTop);
+        Colour = T < 0.12 ? Blend(RedPlate, White, 0.35) : T > 0.8 ? RedEdge : RedPlate;
+    } else if (InPlates && V >= BlueTop && V < BlueBottom) {
+        const double T = (V - BlueTop) / (BlueBottom - BlueTop);
+        Colour = T < 0.2 ? BlueEdge : T > 0.88 ? Blend(BluePlate, Black, 0.3) : BluePlate;
+    } else if (InPlates && V >= RedBottom && V < BlueTop) {
+        Colour = PlateSpace;
         // Scale lines 4 design units apart, from 64 px on, one pixel thick but never thinner than a fifth of a unit.
-        const double line = std::fmod(V - RedBottom, 4.0);
-        if (Unit <= 0.5 && line >= 2.0 - std::max(0.1, Unit / 2) && line < 2.0 + std::max(0.1, Unit / 2))
-            colour = Blend(PlateSpace, DropRim, 0.35);
+        const double Line = std::fmod(V - RedBottom, 4.0);
+        if (Unit <= 0.5 && Line >= 2.0 - std::max(0.1, Unit / 2) && Line < 2.0 + std::max(0.1, Unit / 2))
+            Colour = Blend(PlateSpace, DropRim, 0.35);
     }
-    if (inPlates && (U < PlateLeft + 0.35 || U >= PlateRight - 0.35) && V >= RedTop && V < BlueBottom &&
+    if (InPlates && (U < PlateLeft + 0.35 || U >= PlateRight - 0.35) && V >= RedTop && V < BlueBottom &&
         (V < RedBottom || V >= BlueTop))
-        colour = Blend(colour, Black, 0.35);
+        Colour = Blend(Colour, Black, 0.35);
 
     // A drop is a sphere lit from the upper left: its brightness runs from the rim grey to the centre grey, with a
     // white highlight.
-    auto sphere = [&](double Cx, double Cy, double R) {
-        const double dx = (U - Cx) / R, dy = (V - Cy) / R;
-        const double rr = dx * dx + dy * dy;
-        if (rr > 1.0)
+    auto Sphere = [&](double Cx, double Cy, double R) {
+        const double Dx = (U - Cx) / R, Dy = (V - Cy) / R;
+        const double Rr = Dx * Dx + Dy * Dy;
+        if (Rr > 1.0)
             return;
-        const double dz = std::sqrt(1.0 - rr);
-        const double lx = -0.45, ly = -0.5, lz = 0.74;
-        const double lambert = std::max(0.0, dx * lx + dy * ly + dz * lz);
-        QRgb shade = Blend(DropRim, DropMiddle, std::min(1.0, lambert * 1.6));
-        shade = Blend(shade, DropCentre, std::clamp((lambert - 0.6) * 2.5, 0.0, 1.0));
-        const double reflect = 2.0 * (dx * lx + dy * ly + dz * lz) * dz - lz;
-        shade = Blend(shade, White, std::clamp(std::pow(std::max(0.0, reflect), 30.0) * 1.5, 0.0, 1.0));
+        const double Dz = std::sqrt(1.0 - Rr);
+        const double Lx = -0.45, Ly = -0.5, Lz = 0.74;
+        const double Lambert = std::max(0.0, Dx * Lx + Dy * Ly + Dz * Lz);
+        QRgb Shade = Blend(DropRim, DropMiddle, std::min(1.0, Lambert * 1.6));
+        Shade = Blend(Shade, DropCentre, std::clamp((Lambert - 0.6) * 2.5, 0.0, 1.0));
+        const double Reflect = 2.0 * (Dx * Lx + Dy * Ly + Dz * Lz) * Dz - Lz;
+        Shade = Blend(Shade, White, std::clamp(std::pow(std::max(0.0, Reflect), 30.0) * 1.5, 0.0, 1.0));
         // A dark outline a little thicker than the shading's own edge keeps the drop apart from the grey space.
-        if (rr > std::pow(1.0 - std::max(0.06, 0.6 * Unit / R), 2))
-            shade = Blend(shade, DropRim, 0.8);
-        colour = shade;
+        if (Rr > std::pow(1.0 - std::max(0.06, 0.6 * Unit / R), 2))
+            Shade = Blend(Shade, DropRim, 0.8);
+        Colour = Shade;
     };
-    sphere(DropX, DropY, DropR);
-    sphere(SmallX, SmallY, SmallR);
-    return colour;
+    Sphere(DropX, DropY, DropR);
+    Sphere(SmallX, SmallY, SmallR);
+    return Colour;
 }
 
 QImage MakeSmoothIcon(int Size)
 {
-    const double unit = 32.0 / Size;
+    const double Unit = 32.0 / Size;
     constexpr int Samples = 4;
-    QImage icon(Size, Size, QImage::Format_RGB32);
-    for (int y = 0; y < Size; ++y)
-        for (int x = 0; x < Size; ++x) {
-            double r = 0, g = 0, b = 0;
-            for (int sy = 0; sy < Samples; ++sy)
-                for (int sx = 0; sx < Samples; ++sx) {
-                    const QRgb c = SmoothSceneColour((x + (sx + 0.5) / Samples) * unit,
-                                                     (y + (sy + 0.5) / Samples) * unit, unit);
-                    r += qRed(c);
-                    g += qGreen(c);
-                    b += qBlue(c);
+    QImage Icon(Size, Size, QImage::Format_RGB32);
+    for (int Y = 0; Y < Size; ++Y)
+        for (int X = 0; X < Size; ++X) {
+            double R = 0, G = 0, B = 0;
+            for (int Sy = 0; Sy < Samples; ++Sy)
+                for (int Sx = 0; Sx < Samples; ++Sx) {
+                    const QRgb C = SmoothSceneColour((X + (Sx + 0.5) / Samples) * Unit,
+                                                     (Y + (Sy + 0.5) / Samples) * Unit, Unit);
+                    R += qRed(C);
+                    G += qGreen(C);
+                    B += qBlue(C);
                 }
-            constexpr double n = Samples * Samples;
-            icon.setPixel(x, y, qRgb(Clamp8(r / n), Clamp8(g / n), Clamp8(b / n)));
+            constexpr double N = Samples * Samples;
+            Icon.setPixel(X, Y, qRgb(Clamp8(R / N), Clamp8(G / N), Clamp8(B / N)));
         }
-    return icon.convertToFormat(QImage::Format_RGB888);
+    return Icon.convertToFormat(QImage::Format_RGB888);
 }
 
 // Sizes of the menu icons besides the 32 px window icon.
@@ -448,11 +448,11 @@ struct Output {
 
 std::vector<Output> MakeAll()
 {
-    std::vector<Output> all = {{QStringLiteral("apparatus.png"), MakeApparatus()},
+    std::vector<Output> All = {{QStringLiteral("apparatus.png"), MakeApparatus()},
                                {QStringLiteral("icon.png"), MakeIcon()}};
-    for (int size : MenuIconSizes)
-        all.push_back({QStringLiteral("icons/oeltropfen-%1.png").arg(size), MakeMenuIcon(size)});
-    return all;
+    for (int Size : MenuIconSizes)
+        All.push_back({QStringLiteral("icons/oeltropfen-%1.png").arg(Size), MakeMenuIcon(Size)});
+    return All;
 }
 
 bool SamePixels(const QImage& A, const QImage& B)
@@ -465,24 +465,24 @@ bool SamePixels(const QImage& A, const QImage& B)
 
 int main(int argc, char** argv)
 {
-    const bool check = argc == 3 && std::string_view(argv[1]) == "--check";
-    if (argc != 2 && !check) {
+    const bool Check = argc == 3 && std::string_view(argv[1]) == "--check";
+    if (argc != 2 && !Check) {
         std::fprintf(stderr, "usage: %s [--check] <assets folder>\n", argv[0]);
         return 2;
     }
-    const QDir out(QString::fromLocal8Bit(argv[argc - 1]));
-    int failures = 0;
-    for (const Output& o : MakeAll()) {
-        const QString path = out.filePath(o.Name);
-        if (check) {
-            if (!SamePixels(QImage(path), o.Image)) {
-                std::fprintf(stderr, "%s differs from what the generator draws\n", qPrintable(path));
-                ++failures;
+    const QDir Out(QString::fromLocal8Bit(argv[argc - 1]));
+    int Failures = 0;
+    for (const Output& O : MakeAll()) {
+        const QString Path = Out.filePath(O.Name);
+        if (Check) {
+            if (!SamePixels(QImage(Path), O.Image)) {
+                std::fprintf(stderr, "%s differs from what the generator draws\n", qPrintable(Path));
+                ++Failures;
             }
-        } else if (!QDir().mkpath(QFileInfo(path).path()) || !o.Image.save(path, "PNG", 0)) {
-            std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
-            ++failures;
+        } else if (!QDir().mkpath(QFileInfo(Path).path()) || !O.Image.save(Path, "PNG", 0)) {
+            std::fprintf(stderr, "cannot write %s\n", qPrintable(Path));
+            ++Failures;
         }
     }
-    return failures == 0 ? 0 : 1;
+    return Failures == 0 ? 0 : 1;
 }
