@@ -25,12 +25,12 @@ fi
 GAUGE_X=880; GAUGE_Y=333
 EDIT6_X=909; EDIT6_Y=371; EDIT6_W=41; EDIT6_H=22
 # A middle click sets a slider at once: the speed slider's right end is 6.0, and this row of the voltage slider
-# about 38 V, where many of the small drops float.
+# about 38 V. The drops that float at so low a voltage are small ones, which drift only slowly when a little off.
 SPEED_MAX_AT="986 622"
 HOLD_AT="801 515"
 TRIES=3
 FILL_SECONDS=40    # spraying at the held voltage before each try
-TRY_BUDGET=200     # seconds of watching before a try counts as too slow
+TRY_BUDGET=240     # seconds of watching before a try counts as too slow; three tries stay within 15 minutes
 T0=$SECONDS
 
 e2e_start_x
