@@ -33,18 +33,18 @@ public:
         ++FPumps;
         // A script that never ends the run would hang the test; clear the field instead.
         if (FPumps > PumpLimit) Button1().Click();
-        if (Script) Script(FPumps);
+        if (FScript) FScript(FPumps);
     }
     // Counts from 1 at the first pump after Script was set.
     void SetScript(std::function<void(int)> Steps)
     {
         FPumps = 0;
-        Script = std::move(Steps);
+        FScript = std::move(Steps);
     }
     static constexpr int PumpLimit = 100000;
 
 private:
-    std::function<void(int)> Script;
+    std::function<void(int)> FScript;
     int FPumps = 0;
 };
 
