@@ -54,14 +54,18 @@ void Experiment::FormCreateState()
     StopwatchRunning = false;
 }
 
-void Experiment::CloseRequested() { StopRequested = true; }
+void Experiment::CloseRequested()
+{
+    StopRequested = true;
+}
 
 void Experiment::RunSimulation()
 {
     ExperimentRunDepthGuard Guard(FRunDepth);
 
     Voltage = static_cast<Extended>(SliderVoltage());
-    if (Voltage != 0) FloatingVoltage = Voltage;
+    if (Voltage != 0)
+        FloatingVoltage = Voltage;
     StopRequested = false;
 
     for (;;) {
@@ -78,7 +82,8 @@ void Experiment::RunSimulation()
             TDrop& D = Drops[I];
             const StepResult Step = AdvanceDrop(D, Dt);
             if (D.ScreenY != D.PrevScreenY) {
-                if (FWindow.RadioButton2().Checked()) DrawScaleLines(true);
+                if (FWindow.RadioButton2().Checked())
+                    DrawScaleLines(true);
                 const std::int32_t Rings = PixelRadius(D.Radius);
                 EraseDrop(D.PrevScreenX, D.PrevScreenY, Rings);
                 DrawDrop(D.ScreenX, D.ScreenY, Rings, static_cast<double>(Step.CentreDistance()));
@@ -90,7 +95,8 @@ void Experiment::RunSimulation()
                     FWindow.Gauge1().SetProgress(static_cast<int>(Round((SimTime - Int(SimTime)) * GaugePercent)));
                 }
             }
-            if (Step.Outside) Candidate = I;
+            if (Step.Outside)
+                Candidate = I;
         }
 
         if (Candidate != 0) {
@@ -103,7 +109,8 @@ void Experiment::RunSimulation()
 
         SimTime = SimTime + TimeStep;
 
-        if (StopRequested || DropCount == 0) break;
+        if (StopRequested || DropCount == 0)
+            break;
     }
 
     PresentField();
@@ -114,14 +121,18 @@ void Experiment::TrackBar1Change()
 {
     FWindow.UpDown1().SetPosition(SliderVoltage());
     Voltage = static_cast<Extended>(SliderVoltage());
-    if (Voltage != 0) FloatingVoltage = Voltage;
+    if (Voltage != 0)
+        FloatingVoltage = Voltage;
     FWindow.Edit2().SetText(FloatToStr(Voltage));
     const bool FieldOff = Voltage == 0;
     FWindow.Panel5().SetVisible(FieldOff);
     FWindow.Panel6().SetVisible(FieldOff);
 }
 
-void Experiment::UpDown1Click() { FWindow.TrackBar1().SetPosition(VoltageSliderMax - FWindow.UpDown1().Position()); }
+void Experiment::UpDown1Click()
+{
+    FWindow.TrackBar1().SetPosition(VoltageSliderMax - FWindow.UpDown1().Position());
+}
 
 void Experiment::FormActivateVoltage()
 {
@@ -172,19 +183,23 @@ void Experiment::Button2Click()
 {
     FWindow.Button3().SetEnabled(true);
     FWindow.Button7().Click();
-    if (DropCount > SprayRefusalCount) return;
+    if (DropCount > SprayRefusalCount)
+        return;
     // Decided before spraying, since SprayDrops clears TableCleared.
     const bool StartRun = DropCount == 0 || TableCleared;
     SprayDrops();
-    if (StartRun) RunSimulation();
+    if (StartRun)
+        RunSimulation();
 }
 
 void Experiment::Button1Click()
 {
     FWindow.PaintBox1().Refresh();
     ResetBackground();
-    if (FWindow.RadioButton2().Checked()) DrawScaleLines(true);
-    while (DropCount > 0) DeleteDrop(DropCount);
+    if (FWindow.RadioButton2().Checked())
+        DrawScaleLines(true);
+    while (DropCount > 0)
+        DeleteDrop(DropCount);
     StopRequested = true;
     TableCleared = true;
     FWindow.Button7().Click();
@@ -196,8 +211,17 @@ void Experiment::EndeClick()
     FWindow.CloseMainWindow();
 }
 
-void Experiment::TrackBar2Change() { TakeSpeedFactor(); }
+void Experiment::TrackBar2Change()
+{
+    TakeSpeedFactor();
+}
 
-void Experiment::RadioButton1Click() { DrawScaleLines(false); }
+void Experiment::RadioButton1Click()
+{
+    DrawScaleLines(false);
+}
 
-void Experiment::RadioButton2Click() { DrawScaleLines(true); }
+void Experiment::RadioButton2Click()
+{
+    DrawScaleLines(true);
+}

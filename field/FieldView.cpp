@@ -27,7 +27,7 @@ constexpr int FadeWidth = 11;
 struct ScaleLine {
     int Row;
     int StartColumn;
-    int EndColumn; // not drawn
+    int EndColumn;  // not drawn
 };
 constexpr std::array<ScaleLine, 7> ScaleLines = {{
     {70, 100, 340},
@@ -97,7 +97,7 @@ struct StampPixel {
 };
 struct DropStamp {
     std::vector<StampPixel> Pixels;
-    int Reach = 0; // largest |Dx| or |Dy|
+    int Reach = 0;  // largest |Dx| or |Dy|
 };
 
 // Draws the rings exactly as the drop is defined (outermost first, white fill then a 3-pixel stroke, no
@@ -145,7 +145,8 @@ static DropStamp BuildStamp(int PixelRadius)
                 Ring = qRed(C) | (qGreen(C) << 8);
             if (X == Centre && Y == Centre)
                 Ring = 1;
-            Stamp.Pixels.push_back({static_cast<std::int16_t>(X - Centre), static_cast<std::int16_t>(Y - Centre), Ring});
+            Stamp.Pixels.push_back(
+                {static_cast<std::int16_t>(X - Centre), static_cast<std::int16_t>(Y - Centre), Ring});
             Stamp.Reach = std::max({Stamp.Reach, std::abs(X - Centre), std::abs(Y - Centre)});
         }
     }

@@ -10,7 +10,8 @@
 #include "Runtime.h"
 
 constexpr TColor FieldGray = RGB(240, 240, 240);
-// Position of the paint box relative to the apparatus picture; BackBuffer pixel (x, y) is picture pixel (x + 47, y + 99).
+// Position of the paint box relative to the apparatus picture; BackBuffer pixel (x, y) is picture pixel (x + 47, y +
+// 99).
 constexpr int BackgroundOffsetX = -47;
 constexpr int BackgroundOffsetY = -99;
 constexpr Extended FadeStart = 4e-5L;

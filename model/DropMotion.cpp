@@ -13,7 +13,7 @@ namespace {
 
 // Splits Value into Hi + Lo; false when the pair's extended sum is not Value (Value or its rest outside double's
 // range).
-bool SplitExactly(Extended Value, ExactPair &Pair)
+bool SplitExactly(Extended Value, ExactPair& Pair)
 {
     Pair.Hi = static_cast<double>(Value);
     Pair.Lo = static_cast<double>(Value - static_cast<Extended>(Pair.Hi));
@@ -23,7 +23,7 @@ bool SplitExactly(Extended Value, ExactPair &Pair)
 
 }  // namespace
 
-void PrepareDropCaches(TDrop &Drop)
+void PrepareDropCaches(TDrop& Drop)
 {
     const Extended R = Drop.Radius;
     Drop.Mass = (((SphereFactor * R) * R) * R) * OilDensity;
@@ -35,8 +35,7 @@ void PrepareDropCaches(TDrop &Drop)
     Drop.RimDistance = FieldRadius - R;
     // Below R² (1 - 2^-40) the correctly rounded root cannot exceed R, so the rim test is decided without it. The
     // bound is rounded down to double, which keeps it below.
-    const Extended Inside =
-        Drop.RimDistance > 0 ? (Drop.RimDistance * Drop.RimDistance) * (1.0L - 0x1p-40L) : -1.0L;
+    const Extended Inside = Drop.RimDistance > 0 ? (Drop.RimDistance * Drop.RimDistance) * (1.0L - 0x1p-40L) : -1.0L;
     Drop.InsideSquared = static_cast<double>(Inside);
     if (Drop.InsideSquared > Inside)
         Drop.InsideSquared = std::nextafter(Drop.InsideSquared, -std::numeric_limits<double>::infinity());
@@ -46,7 +45,7 @@ void PrepareDropCaches(TDrop &Drop)
     Drop.PairsExact = false;
 }
 
-void PrepareLift(TDrop &Drop)
+void PrepareLift(TDrop& Drop)
 {
     Drop.FieldVoltage = Voltage;
     const Extended Fe = (Voltage * static_cast<Extended>(Drop.Charge)) / PlateDistance;
@@ -54,7 +53,7 @@ void PrepareLift(TDrop &Drop)
     Drop.PairsExact = SplitExactly(Fe + Fg, Drop.Lift) && Drop.FixedPairsExact;
 }
 
-StepResult AdvanceDropPlain(TDrop &D, Extended Dt)
+StepResult AdvanceDropPlain(TDrop& D, Extended Dt)
 {
     const Extended R = D.Radius;
     const Extended M = (((SphereFactor * R) * R) * R) * OilDensity;

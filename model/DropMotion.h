@@ -34,9 +34,9 @@ Extended ComputeTimeStep(Extended SpeedFactor, std::int32_t DropCount);
 // Advances drop Index (1 .. DropCount) by TimeStep under Voltage. Outside 1 .. DropCount it does nothing.
 StepResult StepDrop(std::int32_t Index);
 // Lift for the current Voltage; the step calls it when Voltage no longer has FieldVoltage's bits.
-void PrepareLift(TDrop &Drop);
+void PrepareLift(TDrop& Drop);
 // The step with every per-drop value recomputed, for a drop whose values do not fit their pairs.
-StepResult AdvanceDropPlain(TDrop &Drop, Extended Dt);
+StepResult AdvanceDropPlain(TDrop& Drop, Extended Dt);
 
 // The bytes that hold an extended value's sign, exponent and significand; the rest of its storage is padding.
 constexpr std::size_t ExtendedBytes = 10;
@@ -53,7 +53,7 @@ constexpr std::size_t ExtendedBytes = 10;
 // double, and Lo = result - Hi is exact in extended (at most 11 significant bits) and in double (within its range),
 // so the pair's extended sum is the very result again. PrepareDropCaches and PrepareLift check that sum and send a
 // drop whose values leave double's range to the plain step.
-inline StepResult AdvanceDrop(TDrop &D, Extended Dt)
+inline StepResult AdvanceDrop(TDrop& D, Extended Dt)
 {
     // Comparing the bits keeps -0 and +0 apart and never matches the NaN that marks an empty cache.
     if (std::memcmp(&Voltage, &D.FieldVoltage, ExtendedBytes) != 0) [[unlikely]]

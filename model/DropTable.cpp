@@ -15,7 +15,7 @@ void AddDrop(Extended X, Extended Y, Extended VX, Extended VY, Extended Charge, 
     if (DropCount < 0 || DropCount >= DropCapacity)
         return;
     ++DropCount;
-    TDrop &D = Drops[DropCount];
+    TDrop& D = Drops[DropCount];
     D.X = X;
     D.Y = Y;
     D.VX = VX;

@@ -33,13 +33,13 @@ struct TDrop {
     double Charge;
     double Radius;
     // Per-drop values that StepDrop would otherwise recompute every step; AddDrop sets them (PrepareDropCaches).
-    Extended Mass;              // (((SphereFactor * r) * r) * r) * OilDensity; no step reads it
-    ExactPair Weight;          // (-Mass) * GravityAcceleration
-    ExactPair DragPerSpeed;    // DragFactor * r
-    ExactPair MassDivisor;     // Mass + MassGuard
-    ExactPair XSquared;        // X * X
-    Extended RimDistance;       // FieldRadius - r
-    double InsideSquared;       // a squared distance below which the drop is surely inside: no square root needed
+    Extended Mass;           // (((SphereFactor * r) * r) * r) * OilDensity; no step reads it
+    ExactPair Weight;        // (-Mass) * GravityAcceleration
+    ExactPair DragPerSpeed;  // DragFactor * r
+    ExactPair MassDivisor;   // Mass + MassGuard
+    ExactPair XSquared;      // X * X
+    Extended RimDistance;    // FieldRadius - r
+    double InsideSquared;    // a squared distance below which the drop is surely inside: no square root needed
     // Lift = Fe + Fg with Fe = (Voltage * Charge) / PlateDistance, valid while Voltage has FieldVoltage's bits.
     Extended FieldVoltage;
     ExactPair Lift;
@@ -55,7 +55,7 @@ extern std::int32_t DropCount;
 void AddDrop(Extended X, Extended Y, Extended VX, Extended VY, Extended Charge, Extended Radius);
 // Recomputes the cached fields of a drop from its X, Charge and Radius (AddDrop does this; call it after
 // writing those fields directly). The drop step defines what the caches hold, so it lives with the step.
-void PrepareDropCaches(TDrop &Drop);
+void PrepareDropCaches(TDrop& Drop);
 // Removes slot Index and closes the gap. Outside 1 .. DropCount it does nothing.
 void DeleteDrop(std::int32_t Index);
 // Five random drops; TableCleared := false.

@@ -7,8 +7,8 @@
 #include <csetjmp>
 #include <cstdio>
 
-#include <jpeglib.h>
 #include <jerror.h>
+#include <jpeglib.h>
 
 struct JpegErrorManager {
     jpeg_error_mgr Base;
@@ -22,7 +22,9 @@ struct JpegErrorManager {
 }
 
 // The program writes no log: libjpeg must stay silent on stderr.
-static void OutputMessage(j_common_ptr) {}
+static void OutputMessage(j_common_ptr)
+{
+}
 
 // Level -1 is a corrupt-data warning (truncated file, bad entropy data); a damaged page stays blank rather
 // than showing the grey padding libjpeg fills in.
@@ -43,7 +45,9 @@ struct JpegChunkSource {
     size_t Offset;
 };
 
-static void InitSource(j_decompress_ptr) {}
+static void InitSource(j_decompress_ptr)
+{
+}
 
 static boolean FillInputBuffer(j_decompress_ptr Info)
 {
@@ -77,7 +81,9 @@ static void SkipInputData(j_decompress_ptr Info, long Count)
     Source->bytes_in_buffer -= Remaining;
 }
 
-static void TermSource(j_decompress_ptr) {}
+static void TermSource(j_decompress_ptr)
+{
+}
 
 // Kept apart from DecodeJpeg so that no C++ object with a destructor lives in the frame longjmp leaves.
 static bool DecodeInto(const JOCTET* Bytes, size_t Size, QImage& Out)

@@ -51,9 +51,8 @@ void InitDecimalSeparator()
     locale_t Numeric = newlocale(LC_NUMERIC_MASK, "", static_cast<locale_t>(0));
     if (Numeric == static_cast<locale_t>(0))
         return;
-    const char *Radix = nl_langinfo_l(RADIXCHAR, Numeric);
-    if (Radix != nullptr && Radix[0] != '\0' && Radix[1] == '\0' &&
-        static_cast<unsigned char>(Radix[0]) < 0x80)
+    const char* Radix = nl_langinfo_l(RADIXCHAR, Numeric);
+    if (Radix != nullptr && Radix[0] != '\0' && Radix[1] == '\0' && static_cast<unsigned char>(Radix[0]) < 0x80)
         DecimalSeparator = Radix[0];
     freelocale(Numeric);
 #endif
@@ -72,7 +71,7 @@ std::string NonFinite(Extended Value)
 
 std::string Localised(std::string Text)
 {
-    for (char &C : Text)
+    for (char& C : Text)
         if (C == '.')
             C = DecimalSeparator;
     return Text;

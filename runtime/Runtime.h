@@ -32,8 +32,7 @@ void Randomize();
 using TColor = std::uint32_t;
 constexpr TColor RGB(int R, int G, int B)
 {
-    return (static_cast<TColor>(R & 0xFF) << 16) | (static_cast<TColor>(G & 0xFF) << 8) |
-           static_cast<TColor>(B & 0xFF);
+    return (static_cast<TColor>(R & 0xFF) << 16) | (static_cast<TColor>(G & 0xFF) << 8) | static_cast<TColor>(B & 0xFF);
 }
 
 // Decimal separator of the number texts, read once at start-up from the user's regional settings.

@@ -87,13 +87,14 @@ QAccessibleInterface* WidgetLayerAccessible(const QString&, QObject* Object)
 {
     if (auto* Gauge = dynamic_cast<TGauge*>(Object)) {
         // The pie dial reads as a progress bar whose value is the dial's progress, 0 to 100.
-        return new ReadOnlyValueAccessible(Gauge, QAccessible::ProgressBar, [Gauge] { return Gauge->Progress(); }, 0,
-                                           100, 0, QStringLiteral(" %"));
+        return new ReadOnlyValueAccessible(
+            Gauge, QAccessible::ProgressBar, [Gauge] { return Gauge->Progress(); }, 0, 100, 0, QStringLiteral(" %"));
     }
     if (auto* UpDown = dynamic_cast<TUpDown*>(Object)) {
         // The arrow pair reads as a spin box whose value is its position; its two arrows are the buttons.
-        return new ReadOnlyValueAccessible(UpDown, QAccessible::SpinBox, [UpDown] { return UpDown->Position(); },
-                                           UpDown->Min(), UpDown->Max(), 1, QString());
+        return new ReadOnlyValueAccessible(
+            UpDown, QAccessible::SpinBox, [UpDown] { return UpDown->Position(); }, UpDown->Min(), UpDown->Max(), 1,
+            QString());
     }
     if (auto* Label = dynamic_cast<TLabel*>(Object)) {
         return new LabelAccessible(Label);
@@ -113,8 +114,8 @@ QAccessibleInterface* WidgetLayerAccessible(const QString&, QObject* Object)
 
 bool HasOwnInterface(QAccessibleInterface* Interface)
 {
-    return dynamic_cast<ReadOnlyValueAccessible*>(Interface) ||
-           dynamic_cast<LabelAccessible*>(Interface) || dynamic_cast<RoleAccessible*>(Interface);
+    return dynamic_cast<ReadOnlyValueAccessible*>(Interface) || dynamic_cast<LabelAccessible*>(Interface) ||
+           dynamic_cast<RoleAccessible*>(Interface);
 }
 
 // Enter presses the focused button, as Space does; Qt leaves Enter to default buttons of dialogs only.

@@ -72,8 +72,7 @@ void TForm1::BuildLayout()
     FPanel1 = new TPanel(this, {756, 8, 89, 641}, PanelGray, true);
     FLabel2 = new TLabel(FPanel1, {8, 8}, QStringLiteral(" Spannung "), Bold13, clWhite, PanelGray);
     FPanel4 = new TPanel(FPanel1, {24, 32, 43, 601}, SliderFrameGray, true);
-    FTrackBar1 = new TTrackBar(FPanel4, {1, 8, 41, 513}, Qt::Vertical, 0, VoltageSliderMax, 10,
-                               TrackBar1Start);
+    FTrackBar1 = new TTrackBar(FPanel4, {1, 8, 41, 513}, Qt::Vertical, 0, VoltageSliderMax, 10, TrackBar1Start);
     FUpDown1 = new TUpDown(FPanel1, {38, 558, 17, 65}, 0, VoltageSliderMax);
 
     FEdit2 = new TEdit(this, {646, 299, 49, 22}, LayoutFont(16, true), clWindowText, false);
@@ -136,12 +135,13 @@ void TForm1::BuildLayout()
     FButton11 = new TButton(FGroupBox1, {24, 128, 161, 25}, QStringLiteral("Konstanten"), Bold13, clWindowText);
     FButton8 = new TButton(FGroupBox1, {24, 178, 161, 39}, QStringLiteral("Infobox schließen"), Bold13, clBlack);
 
-    for (QWidget* Panel : {FPanel1, FPanel3, FPanel4, FPanel5, FPanel6, FPanel7, FPanel8, FPanel9, FPanel10, FPanel11}) {
+    for (QWidget* Panel :
+         {FPanel1, FPanel3, FPanel4, FPanel5, FPanel6, FPanel7, FPanel8, FPanel9, FPanel10, FPanel11}) {
         Panel->setFocusPolicy(Qt::NoFocus);
     }
-    QWidget* const TabOrder[] = {FTrackBar1, FEdit2,        FButton2,      FButton1, FEnde,     FButton5,
-                                 FEdit6,     FButton7,      FButton6,      FButton3, FTrackBar2, FRadioButton1,
-                                 FRadioButton2, FButton9,   FButton10,     FButton11, FButton8,  FEdit8};
+    QWidget* const TabOrder[] = {FTrackBar1,    FEdit2,   FButton2,  FButton1,  FEnde,      FButton5,
+                                 FEdit6,        FButton7, FButton6,  FButton3,  FTrackBar2, FRadioButton1,
+                                 FRadioButton2, FButton9, FButton10, FButton11, FButton8,   FEdit8};
     for (std::size_t I = 1; I < std::size(TabOrder); ++I) {
         setTabOrder(TabOrder[I - 1], TabOrder[I]);
     }

@@ -230,8 +230,8 @@ void TEdit::paintEvent(QPaintEvent* Event)
     }
 }
 
-TTrackBar::TTrackBar(QWidget* Parent, QRect Bounds, Qt::Orientation Orientation, int Min, int Max,
-                     int TickFrequency, int StartPosition)
+TTrackBar::TTrackBar(QWidget* Parent, QRect Bounds, Qt::Orientation Orientation, int Min, int Max, int TickFrequency,
+                     int StartPosition)
     : QSlider(Orientation, Parent)
 {
     setGeometry(Bounds);
@@ -306,8 +306,7 @@ void TTrackBar::keyPressEvent(QKeyEvent* Event)
 }
 
 TUpDown::TUpDown(QWidget* Parent, QRect Bounds, int Min, int Max)
-    : QWidget(Parent), FUp(new QToolButton(this)), FDown(new QToolButton(this)), FMin(Min), FMax(Max),
-      FPosition(Min)
+    : QWidget(Parent), FUp(new QToolButton(this)), FDown(new QToolButton(this)), FMin(Min), FMax(Max), FPosition(Min)
 {
     FUp->setArrowType(Qt::UpArrow);
     FDown->setArrowType(Qt::DownArrow);
@@ -467,8 +466,8 @@ void TPaintBox::paintEvent(QPaintEvent* Event)
     Painter.drawImage(Area, PresentedField(), Area);
 }
 
-TRadioButton::TRadioButton(QWidget* Parent, QRect Bounds, const QString& Caption, const QFont& Font,
-                           TColor TextColour, bool StartChecked)
+TRadioButton::TRadioButton(QWidget* Parent, QRect Bounds, const QString& Caption, const QFont& Font, TColor TextColour,
+                           bool StartChecked)
     : QRadioButton(Caption, Parent)
 {
     setGeometry(Bounds);
@@ -536,8 +535,7 @@ void TGroupBox::paintEvent(QPaintEvent*)
     constexpr int CaptionLeft = 8;
     constexpr int CaptionPadding = 2;
     const QString Caption = title();
-    const QRect CaptionBox(CaptionLeft, 0, Metrics.horizontalAdvance(Caption) + 2 * CaptionPadding,
-                           Metrics.height());
+    const QRect CaptionBox(CaptionLeft, 0, Metrics.horizontalAdvance(Caption) + 2 * CaptionPadding, Metrics.height());
     Painter.fillRect(CaptionBox, Inside);
     Painter.setFont(font());
     Painter.setPen(ToQColor(FCaptionColour));

@@ -40,8 +40,10 @@ static void PlaceDrops(int Count, Motion How, Extended Volts)
         const Extended Mass = MassOf(Radius);
         Extended Charge = ElementaryCharge;
         Extended VY = 0;
-        if (How == Motion::Floating) Charge = Mass * GravityAcceleration * PlateDistance / Volts;
-        if (How == Motion::Falling) VY = -(Mass * GravityAcceleration) / (-DragFactor * static_cast<Extended>(Radius));
+        if (How == Motion::Floating)
+            Charge = Mass * GravityAcceleration * PlateDistance / Volts;
+        if (How == Motion::Falling)
+            VY = -(Mass * GravityAcceleration) / (-DragFactor * static_cast<Extended>(Radius));
         AddDrop(X, Y, 0, VY, Charge, Radius);
     }
 }
@@ -74,7 +76,8 @@ static void BM_Pass(benchmark::State& State, int Count, Motion How)
             // Rock every drop by one row per pass around its start row.
             Flip = -Flip;
             const Extended Step = ComputeTimeStep(SpeedFactor, DropCount);
-            for (int I = 1; I <= DropCount; ++I) Drops[I].VY = Flip * 0.2L * Micrometre / Step;
+            for (int I = 1; I <= DropCount; ++I)
+                Drops[I].VY = Flip * 0.2L * Micrometre / Step;
         } else if (DropCount < Count) {
             PlaceDrops(Count - DropCount, How, 200);  // drops that fell out of the field come back at the top
         }
@@ -94,11 +97,13 @@ BENCHMARK_CAPTURE(BM_Pass, every_row_changes_lines_45, 45, Motion::EveryRowChang
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication App(argc, argv);
     CreateBackBuffer(FieldSize, FieldSize);
     benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

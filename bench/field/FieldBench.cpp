@@ -49,7 +49,8 @@ static void BM_DropRedrawWithPainter(benchmark::State& State)
         Painter.setBrush(Qt::white);
         for (int Pass = 0; Pass < 2; ++Pass) {
             for (int I = 5; I >= 1; --I) {
-                QPen Pen(Pass == 0 ? QColor(240, 240, 240) : QColor(85 + 32 * (5 - I), 85 + 32 * (5 - I), 85 + 32 * (5 - I)));
+                QPen Pen(Pass == 0 ? QColor(240, 240, 240)
+                                   : QColor(85 + 32 * (5 - I), 85 + 32 * (5 - I), 85 + 32 * (5 - I)));
                 Pen.setWidth(3);
                 Painter.setPen(Pen);
                 Painter.drawEllipse(QRectF(220 - I + 0.5, Row + Pass - I + 0.5, 2.0 * I, 2.0 * I));

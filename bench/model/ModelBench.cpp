@@ -25,14 +25,14 @@ void FillTable(int Count)
 }
 
 // Seconds per drop step of a pass over State.range(0) drops, shown with an SI prefix ("25n" is 25 ns).
-void CountPerDrop(benchmark::State &State)
+void CountPerDrop(benchmark::State& State)
 {
-    State.counters["per_drop"] = benchmark::Counter(static_cast<double>(State.range(0)),
-                                                    benchmark::Counter::kIsIterationInvariantRate |
-                                                        benchmark::Counter::kInvert);
+    State.counters["per_drop"] =
+        benchmark::Counter(static_cast<double>(State.range(0)),
+                           benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
-void BM_StepDrop(benchmark::State &State)
+void BM_StepDrop(benchmark::State& State)
 {
     FillTable(5);
     TimeStep = ComputeTimeStep(SpeedFactor, DropCount);
@@ -57,7 +57,7 @@ bool StepEveryDrop()
 }
 
 // One pass of the run loop without the event pump and drawing: time step, then every drop in slot order.
-void BM_Pass(benchmark::State &State)
+void BM_Pass(benchmark::State& State)
 {
     FillTable(static_cast<int>(State.range(0)));
     for (auto _ : State) {
@@ -70,7 +70,7 @@ void BM_Pass(benchmark::State &State)
 BENCHMARK(BM_Pass)->Arg(5)->Arg(45);
 
 // The same pass while the voltage changes every pass, so the electric force is never reused.
-void BM_PassVoltageChanging(benchmark::State &State)
+void BM_PassVoltageChanging(benchmark::State& State)
 {
     FillTable(static_cast<int>(State.range(0)));
     int Step = 0;
@@ -88,8 +88,7 @@ struct TodayDrop {
     Extended X, Y, VX, VY, AX, AY;
     std::int32_t ScreenX, ScreenY, PrevScreenX, PrevScreenY;
     double Charge, Radius;
-    Extended Mass, Weight, DragPerSpeed, MassDivisor, XSquared, RimDistance, InsideSquared, FieldVoltage,
-        ElectricForce;
+    Extended Mass, Weight, DragPerSpeed, MassDivisor, XSquared, RimDistance, InsideSquared, FieldVoltage, ElectricForce;
 };
 TodayDrop TodayDrops[DropCapacity + 1];
 
@@ -101,10 +100,29 @@ struct TodayResult {
 void FillTodayTable()
 {
     for (std::int32_t I = 1; I <= DropCount; ++I) {
-        const TDrop &S = Drops[I];
-        TodayDrop &D = TodayDrops[I];
-        D = {S.X, S.Y, S.VX, S.VY, S.AX, S.AY, S.ScreenX, S.ScreenY, S.PrevScreenX, S.PrevScreenY, S.Charge, S.Radius,
-             {}, {}, {}, {}, {}, {}, {}, {}, {}};
+        const TDrop& S = Drops[I];
+        TodayDrop& D = TodayDrops[I];
+        D = {S.X,
+             S.Y,
+             S.VX,
+             S.VY,
+             S.AX,
+             S.AY,
+             S.ScreenX,
+             S.ScreenY,
+             S.PrevScreenX,
+             S.PrevScreenY,
+             S.Charge,
+             S.Radius,
+             {},
+             {},
+             {},
+             {},
+             {},
+             {},
+             {},
+             {},
+             {}};
         const Extended R = D.Radius;
         D.Mass = (((SphereFactor * R) * R) * R) * OilDensity;
         D.Weight = (-D.Mass) * GravityAcceleration;
@@ -121,7 +139,7 @@ __attribute__((noinline)) TodayResult TodayStep(std::int32_t Index)
 {
     if (Index < 1 || Index > DropCount || Index > DropCapacity)
         return {0, false};
-    TodayDrop &D = TodayDrops[Index];
+    TodayDrop& D = TodayDrops[Index];
     if (std::memcmp(&Voltage, &D.FieldVoltage, ExtendedBytes) != 0) {
         D.FieldVoltage = Voltage;
         D.ElectricForce = (Voltage * static_cast<Extended>(D.Charge)) / PlateDistance;
@@ -138,7 +156,7 @@ __attribute__((noinline)) TodayResult TodayStep(std::int32_t Index)
     return {Squared, std::sqrt(Squared) > D.RimDistance};
 }
 
-void BM_PassToday(benchmark::State &State)
+void BM_PassToday(benchmark::State& State)
 {
     FillTable(static_cast<int>(State.range(0)));
     FillTodayTable();
@@ -161,7 +179,7 @@ StepResult PlainStep(std::int32_t Index)
     return AdvanceDropPlain(Drops[Index], TimeStep);
 }
 
-void BM_PassPlain(benchmark::State &State)
+void BM_PassPlain(benchmark::State& State)
 {
     FillTable(static_cast<int>(State.range(0)));
     for (auto _ : State) {

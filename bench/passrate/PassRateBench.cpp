@@ -15,18 +15,18 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QCoreApplication>
+#include <QWidget>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
-#include <QAbstractEventDispatcher>
-#include <QWidget>
-#include <algorithm>
 #include <memory>
-#include <vector>
 #include <string>
+#include <vector>
 
 #include "DropTable.h"
 #include "ExperimentState.h"
@@ -60,7 +60,8 @@ public:
     PrivateXServer()
     {
         const char* Existing = std::getenv("DISPLAY");
-        if (Existing != nullptr && *Existing != '\0') return;
+        if (Existing != nullptr && *Existing != '\0')
+            return;
         FServer = std::make_unique<XvfbServer>();
         setenv("DISPLAY", FServer->DisplayName.c_str(), 1);
     }
@@ -76,7 +77,8 @@ public:
     {
         TForm1::ProcessMessages();
         ++Passes;
-        if (OnPass) OnPass();
+        if (OnPass)
+            OnPass();
     }
     long long Passes = 0;
     std::function<void()> OnPass;
@@ -114,7 +116,8 @@ double ThreadSeconds()
 void Settle(double Seconds)
 {
     const auto End = Clock::now() + std::chrono::duration<double>(Seconds);
-    while (Clock::now() < End) QCoreApplication::processEvents();
+    while (Clock::now() < End)
+        QCoreApplication::processEvents();
 }
 
 // One run of RunSimulation, started by the spray button as a pupil starts it, measured from the pass after the
@@ -135,9 +138,11 @@ PaceFigures MeasureRun(const RunSetup& Setup)
     Clock::time_point Start;
     double CpuStart = 0;
     F.OnPass = [&] {
-        if (Done) return;
+        if (Done)
+            return;
         if (!Started) {
-            for (int I = 1; I < Setup.Sprays; ++I) F.Button2().Click();
+            for (int I = 1; I < Setup.Sprays; ++I)
+                F.Button2().Click();
             Started = true;
             FirstPass = F.Passes;
             Start = Clock::now();
@@ -146,16 +151,20 @@ PaceFigures MeasureRun(const RunSetup& Setup)
         }
         // TimeStep still holds the step of the pass that just ended; a refill's reset of SimTime cannot disturb this.
         SimAdvance += TimeStep;
-        if (Setup.Refill && DropCount < RefillBelow) F.Button2().Click();
+        if (Setup.Refill && DropCount < RefillBelow)
+            F.Button2().Click();
         const long long Pass = F.Passes - FirstPass;
         if (Pass % RedrawSampleEvery == 0) {
             for (int I = 1; I <= DropCount; ++I) {
-                if (Drops[I].ScreenY != Drops[I].PrevScreenY) ++SampledRedraws;
+                if (Drops[I].ScreenY != Drops[I].PrevScreenY)
+                    ++SampledRedraws;
             }
         }
-        if (Pass % ClockCheckEvery != 0) return;
+        if (Pass % ClockCheckEvery != 0)
+            return;
         const double Elapsed = std::chrono::duration<double>(Clock::now() - Start).count();
-        if (Elapsed < MeasureSeconds) return;
+        if (Elapsed < MeasureSeconds)
+            return;
         Result.PassesPerSecond = static_cast<double>(Pass) / Elapsed;
         Result.PassesPerCpuSecond = static_cast<double>(Pass) / (ThreadSeconds() - CpuStart);
         Result.RedrawsPerSecond = static_cast<double>(SampledRedraws * RedrawSampleEvery) / Elapsed;
@@ -190,9 +199,11 @@ PaceFigures PumpPassesPerSecond()
     for (;;) {
         QCoreApplication::processEvents();
         ++Passes;
-        if (Passes % ClockCheckEvery != 0) continue;
+        if (Passes % ClockCheckEvery != 0)
+            continue;
         Elapsed = std::chrono::duration<double>(Clock::now() - Start).count();
-        if (Elapsed >= MeasureSeconds) break;
+        if (Elapsed >= MeasureSeconds)
+            break;
     }
     PaceFigures Result;
     Result.PassesPerSecond = static_cast<double>(Passes) / Elapsed;
@@ -202,25 +213,29 @@ PaceFigures PumpPassesPerSecond()
 
 void BM_PumpOnly(benchmark::State& State)
 {
-    for (auto _ : State) PumpOnly = PumpPassesPerSecond();
+    for (auto _ : State)
+        PumpOnly = PumpPassesPerSecond();
     Report(State, PumpOnly);
 }
 
 void BM_Run5Drops(benchmark::State& State)
 {
-    for (auto _ : State) Run5 = MeasureRun({1, VoltageSliderFor95V, SpeedStart, false, false});
+    for (auto _ : State)
+        Run5 = MeasureRun({1, VoltageSliderFor95V, SpeedStart, false, false});
     Report(State, Run5);
 }
 
 void BM_Run45Drops(benchmark::State& State)
 {
-    for (auto _ : State) Run45 = MeasureRun({SpraysFor45, VoltageSliderFor95V, SpeedStart, false, true});
+    for (auto _ : State)
+        Run45 = MeasureRun({SpraysFor45, VoltageSliderFor95V, SpeedStart, false, true});
     Report(State, Run45);
 }
 
 void BM_Falling45Lines(benchmark::State& State)
 {
-    for (auto _ : State) Falling45 = MeasureRun({SpraysFor45, VoltageSliderFor0V, SpeedFastest, true, true});
+    for (auto _ : State)
+        Falling45 = MeasureRun({SpraysFor45, VoltageSliderFor0V, SpeedFastest, true, true});
     Report(State, Falling45);
 }
 
@@ -228,7 +243,8 @@ void BM_Falling45Lines(benchmark::State& State)
 // rows change (no voltage makes all drops float at once).
 void BM_Slow45Lines(benchmark::State& State)
 {
-    for (auto _ : State) Still45 = MeasureRun({SpraysFor45, VoltageSliderFor95V, SpeedSlowest, true, true});
+    for (auto _ : State)
+        Still45 = MeasureRun({SpraysFor45, VoltageSliderFor95V, SpeedSlowest, true, true});
     Report(State, Still45);
 }
 
@@ -261,7 +277,8 @@ struct Spread {
 
 Spread SpreadOf(std::vector<double> Values)
 {
-    if (Values.empty()) return {};
+    if (Values.empty())
+        return {};
     std::sort(Values.begin(), Values.end());
     const std::size_t N = Values.size();
     const double Median = N % 2 == 1 ? Values[N / 2] : (Values[N / 2 - 1] + Values[N / 2]) / 2;
@@ -281,7 +298,8 @@ void ReportSpread(benchmark::State& State, const std::string& Name, const std::v
 void BM_Rounds(benchmark::State& State)
 {
     int Rounds = DefaultRounds;
-    if (const char* Text = std::getenv("OELTROPFEN_PASSRATE_ROUNDS")) Rounds = std::max(1, std::atoi(Text));
+    if (const char* Text = std::getenv("OELTROPFEN_PASSRATE_ROUNDS"))
+        Rounds = std::max(1, std::atoi(Text));
     std::vector<double> BareRates, Run5Rates, Run45Rates, Run5Ratios, Run45Ratios, Pace45, Run5CpuRatios,
         Run45CpuRatios, BareCpuRates, Run5CpuRates, Run45CpuRates;
     for (auto _ : State) {

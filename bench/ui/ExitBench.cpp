@@ -12,13 +12,13 @@
 #include <X11/Xutil.h>
 #include <benchmark/benchmark.h>
 
-#include "WmDelete.h"
-#include "XWindowProbe.h"
-#include "XvfbServer.h"
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include "WmDelete.h"
+#include "XWindowProbe.h"
+#include "XvfbServer.h"
 
 #include <chrono>
 #include <cstdlib>
@@ -46,11 +46,9 @@ int RunBareWindow(int argc, char* argv[])
     return QApplication::exec();
 }
 
-
 // Starts Program (with Argument, if any), waits until pixel (X, Y) of its window shows Wanted, asks it to close and
 // returns the seconds from the request until the process has gone, or a negative value if it never got that far.
-double SecondsToExit(Display* Connection, const char* Program, const char* Argument, int X, int Y,
-                     unsigned long Wanted)
+double SecondsToExit(Display* Connection, const char* Program, const char* Argument, int X, int Y, unsigned long Wanted)
 {
     const pid_t Child = fork();
     if (Child == 0) {

@@ -9,14 +9,14 @@
 #include <X11/Xutil.h>
 #include <benchmark/benchmark.h>
 
-#include "WmDelete.h"
-#include "XWindowProbe.h"
-#include "XvfbServer.h"
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include "WmDelete.h"
+#include "XWindowProbe.h"
+#include "XvfbServer.h"
 
 #include <algorithm>
 #include <chrono>
@@ -137,7 +137,8 @@ void BM_StartupToFirstPaintedField(benchmark::State& State)
         return;
     }
     int Rounds = DefaultRounds;
-    if (const char* Text = std::getenv("OELTROPFEN_STARTUP_ROUNDS")) Rounds = std::max(1, std::atoi(Text));
+    if (const char* Text = std::getenv("OELTROPFEN_STARTUP_ROUNDS"))
+        Rounds = std::max(1, std::atoi(Text));
     std::vector<double> ProgramMs, BareMs, Ratios, ProgramMB, BareMB;
     for (auto _ : State) {
         for (int Round = 0; Round < Rounds; ++Round) {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // What an assistive program sees of the main window: names, roles, values, actions; and keyboard-only use.
 
+#include <gtest/gtest.h>
 #include <QAccessible>
 #include <QAccessibleActionInterface>
 #include <QAccessibleValueInterface>
@@ -8,7 +9,6 @@
 #include <QTest>
 #include <QToolButton>
 #include <functional>
-#include <gtest/gtest.h>
 #include <memory>
 #include <vector>
 
@@ -65,8 +65,7 @@ TEST_F(Window, EveryControlHasItsGermanNameAndRole)
         {"floating voltage", [](TForm1& W) -> QWidget& { return W.Edit8(); }, "Schwebespannung",
          QAccessible::EditableText},
         {"field of view", [](TForm1& W) -> QWidget& { return W.PaintBox1(); }, "Blickfeld", QAccessible::Graphic},
-        {"apparatus picture", [](TForm1& W) -> QWidget& { return W.Image1(); }, "Versuchsaufbau",
-         QAccessible::Graphic},
+        {"apparatus picture", [](TForm1& W) -> QWidget& { return W.Image1(); }, "Versuchsaufbau", QAccessible::Graphic},
         {"spray", [](TForm1& W) -> QWidget& { return W.Button2(); }, "Sprühen", QAccessible::Button},
         {"clear", [](TForm1& W) -> QWidget& { return W.Button1(); }, "Löschen", QAccessible::Button},
         {"end", [](TForm1& W) -> QWidget& { return W.Ende(); }, "Ende", QAccessible::Button},
@@ -76,10 +75,8 @@ TEST_F(Window, EveryControlHasItsGermanNameAndRole)
         {"reset", [](TForm1& W) -> QWidget& { return W.Button7(); }, "Reset", QAccessible::Button},
         {"without lines", [](TForm1& W) -> QWidget& { return W.RadioButton1(); }, "ohne Linien",
          QAccessible::RadioButton},
-        {"with lines", [](TForm1& W) -> QWidget& { return W.RadioButton2(); }, "mit Linien",
-         QAccessible::RadioButton},
-        {"close overlay", [](TForm1& W) -> QWidget& { return W.Button8(); }, "Infobox schließen",
-         QAccessible::Button},
+        {"with lines", [](TForm1& W) -> QWidget& { return W.RadioButton2(); }, "mit Linien", QAccessible::RadioButton},
+        {"close overlay", [](TForm1& W) -> QWidget& { return W.Button8(); }, "Infobox schließen", QAccessible::Button},
         {"padded label", [](TForm1& W) -> QWidget& { return W.Label2(); }, "Spannung", QAccessible::StaticText},
         {"stopwatch label", [](TForm1& W) -> QWidget& { return W.Label4(); }, "Stoppuhr", QAccessible::StaticText},
         {"command panel", [](TForm1& W) -> QWidget& { return W.Panel3(); }, "Befehle", QAccessible::Pane},
@@ -179,7 +176,7 @@ TEST_F(Window, TabWalksTheLayoutsOrderAndSkipsHiddenAndDisabledControls)
     ASSERT_EQ(QApplication::focusWidget(), &W.TrackBar1());
     // At start: "Start" is greyed, the read-outs and the overlay are hidden.
     EXPECT_EQ(TabCycle(W), (std::vector<QWidget*>{&W.Edit2(), &W.Button2(), &W.Button1(), &W.Ende(), &W.Button5(),
-                                                   &W.TrackBar2(), &W.RadioButton1(), &W.TrackBar1()}));
+                                                  &W.TrackBar2(), &W.RadioButton1(), &W.TrackBar1()}));
 
     // During a measurement: "Stopp" in place of "Start", the fall time and the floating voltage shown.
     W.Button3().SetVisible(false);

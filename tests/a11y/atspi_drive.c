@@ -108,7 +108,9 @@ static AtspiAccessible* find_window(int pid, double seconds)
         gchar* name = app ? atspi_accessible_get_name(app, NULL) : NULL;
         AtspiAccessible* first = app ? atspi_accessible_get_child_at_index(app, 0, NULL) : NULL;
         printf("      on the bus: \"%s\" (process %u, %d windows, the first a %s)\n", name ? name : "?",
-               app ? atspi_accessible_get_process_id(app, NULL) : 0, app ? atspi_accessible_get_child_count(app, NULL) : 0, first ? atspi_accessible_get_role_name(first, NULL) : "-");
+               app ? atspi_accessible_get_process_id(app, NULL) : 0,
+               app ? atspi_accessible_get_child_count(app, NULL) : 0,
+               first ? atspi_accessible_get_role_name(first, NULL) : "-");
         g_free(name);
         if (app) {
             g_object_unref(app);
@@ -281,8 +283,8 @@ int main(int argc, char** argv)
     gchar* volt_text = text_of(floating);
     check(strcmp(volt_text, "95 V") == 0, "\"Schwebespannung\" reads 95 V", volt_text);
     g_free(volt_text);
-    check(wait_for(window, "Reset", ATSPI_ROLE_PUSH_BUTTON, 1, PATIENCE) != NULL, "\"Reset\" is showing after \"Stopp\"",
-          NULL);
+    check(wait_for(window, "Reset", ATSPI_ROLE_PUSH_BUTTON, 1, PATIENCE) != NULL,
+          "\"Reset\" is showing after \"Stopp\"", NULL);
 
     AtspiAccessible* end = find(window, "Ende", ATSPI_ROLE_PUSH_BUTTON, 1);
     if (end) {

@@ -3,8 +3,8 @@
 // The start of every test program that drives real widgets: one QApplication with the program's look for the
 // whole run, offscreen unless the environment chooses a platform.
 
-#include <QApplication>
 #include <gtest/gtest.h>
+#include <QApplication>
 
 #include "Runtime.h"
 #include "Widgets.h"

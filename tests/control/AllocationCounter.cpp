@@ -10,7 +10,8 @@ static void* CountedAllocate(std::size_t Size)
 {
     AllocationCount.fetch_add(1, std::memory_order_relaxed);
     void* P = std::malloc(Size == 0 ? 1 : Size);
-    if (P == nullptr) throw std::bad_alloc();
+    if (P == nullptr)
+        throw std::bad_alloc();
     return P;
 }
 
@@ -19,12 +20,19 @@ static void* CountedAllocateAligned(std::size_t Size, std::align_val_t Alignment
     AllocationCount.fetch_add(1, std::memory_order_relaxed);
     const std::size_t A = static_cast<std::size_t>(Alignment);
     void* P = std::aligned_alloc(A, ((Size == 0 ? 1 : Size) + A - 1) / A * A);
-    if (P == nullptr) throw std::bad_alloc();
+    if (P == nullptr)
+        throw std::bad_alloc();
     return P;
 }
 
-void* operator new(std::size_t Size) { return CountedAllocate(Size); }
-void* operator new[](std::size_t Size) { return CountedAllocate(Size); }
+void* operator new(std::size_t Size)
+{
+    return CountedAllocate(Size);
+}
+void* operator new[](std::size_t Size)
+{
+    return CountedAllocate(Size);
+}
 void* operator new(std::size_t Size, const std::nothrow_t&) noexcept
 {
     try {
@@ -41,16 +49,52 @@ void* operator new[](std::size_t Size, const std::nothrow_t&) noexcept
         return nullptr;
     }
 }
-void* operator new(std::size_t Size, std::align_val_t Alignment) { return CountedAllocateAligned(Size, Alignment); }
-void* operator new[](std::size_t Size, std::align_val_t Alignment) { return CountedAllocateAligned(Size, Alignment); }
+void* operator new(std::size_t Size, std::align_val_t Alignment)
+{
+    return CountedAllocateAligned(Size, Alignment);
+}
+void* operator new[](std::size_t Size, std::align_val_t Alignment)
+{
+    return CountedAllocateAligned(Size, Alignment);
+}
 
-void operator delete(void* P) noexcept { std::free(P); }
-void operator delete[](void* P) noexcept { std::free(P); }
-void operator delete(void* P, std::size_t) noexcept { std::free(P); }
-void operator delete[](void* P, std::size_t) noexcept { std::free(P); }
-void operator delete(void* P, std::align_val_t) noexcept { std::free(P); }
-void operator delete[](void* P, std::align_val_t) noexcept { std::free(P); }
-void operator delete(void* P, std::size_t, std::align_val_t) noexcept { std::free(P); }
-void operator delete[](void* P, std::size_t, std::align_val_t) noexcept { std::free(P); }
-void operator delete(void* P, const std::nothrow_t&) noexcept { std::free(P); }
-void operator delete[](void* P, const std::nothrow_t&) noexcept { std::free(P); }
+void operator delete(void* P) noexcept
+{
+    std::free(P);
+}
+void operator delete[](void* P) noexcept
+{
+    std::free(P);
+}
+void operator delete(void* P, std::size_t) noexcept
+{
+    std::free(P);
+}
+void operator delete[](void* P, std::size_t) noexcept
+{
+    std::free(P);
+}
+void operator delete(void* P, std::align_val_t) noexcept
+{
+    std::free(P);
+}
+void operator delete[](void* P, std::align_val_t) noexcept
+{
+    std::free(P);
+}
+void operator delete(void* P, std::size_t, std::align_val_t) noexcept
+{
+    std::free(P);
+}
+void operator delete[](void* P, std::size_t, std::align_val_t) noexcept
+{
+    std::free(P);
+}
+void operator delete(void* P, const std::nothrow_t&) noexcept
+{
+    std::free(P);
+}
+void operator delete[](void* P, const std::nothrow_t&) noexcept
+{
+    std::free(P);
+}

@@ -2,8 +2,8 @@
 #include <string>
 
 #include "AllocationCounter.h"
-#include "ExperimentFixture.h"
 #include "CaseName.h"
+#include "ExperimentFixture.h"
 
 constexpr Extended Micrometre = 1e-6L;
 
@@ -20,7 +20,8 @@ TEST_P(PassAllocationTest, PassesAfterWarmUpAllocateNothing)
     const AllocationCase& C = GetParam();
     Win.WithLines.On = C.Lines;
     Win.Speed.SetPosition(1);
-    for (int I = -2; I <= 2; ++I) PlaceDrop(I * 15 * Micrometre, 0, C.SinkSpeed, 6e-7);
+    for (int I = -2; I <= 2; ++I)
+        PlaceDrop(I * 15 * Micrometre, 0, C.SinkSpeed, 6e-7);
     long AtWarm = 0, AtEnd = 0;
     long PresentsAtWarm = 0, PresentsAtEnd = 0;
     Win.EveryPump = [&](int Pump) {
@@ -50,5 +51,4 @@ TEST_P(PassAllocationTest, PassesAfterWarmUpAllocateNothing)
 
 const AllocationCase AllocationCases[] = {{"SettledDrops", 0, false}, {"FallingDropsWithLines", -10, true}};
 
-INSTANTIATE_TEST_SUITE_P(Cases, PassAllocationTest, ::testing::ValuesIn(AllocationCases),
-                         CaseName());
+INSTANTIATE_TEST_SUITE_P(Cases, PassAllocationTest, ::testing::ValuesIn(AllocationCases), CaseName());

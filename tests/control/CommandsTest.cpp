@@ -2,8 +2,8 @@
 #include <ostream>
 #include <string>
 
-#include "ExperimentFixture.h"
 #include "CaseName.h"
+#include "ExperimentFixture.h"
 
 struct SprayCase {
     const char* Name;
@@ -14,14 +14,18 @@ struct SprayCase {
     bool ClearedAfter;
 };
 
-void PrintTo(const SprayCase& C, std::ostream* Out) { *Out << C.Name; }
+void PrintTo(const SprayCase& C, std::ostream* Out)
+{
+    *Out << C.Name;
+}
 
 class SprayTest : public ExperimentTest, public ::testing::WithParamInterface<SprayCase> {};
 
 TEST_P(SprayTest, SprayDecidesBeforeSprayingAndAlwaysResetsTheWatch)
 {
     const SprayCase& C = GetParam();
-    for (int I = 0; I < C.DropsBefore; ++I) PlaceDrop(0, 0, 0, 5e-7);
+    for (int I = 0; I < C.DropsBefore; ++I)
+        PlaceDrop(0, 0, 0, 5e-7);
     TableCleared = C.ClearedBefore;
     Win.Start.SetEnabled(false);
     Win.Start.SetVisible(false);
@@ -62,12 +66,12 @@ const SprayCase SprayCases[] = {
     {"RefusalKeepsClearedFlag", 41, true, false, 41, true},
 };
 
-INSTANTIATE_TEST_SUITE_P(Cases, SprayTest, ::testing::ValuesIn(SprayCases),
-                         CaseName());
+INSTANTIATE_TEST_SUITE_P(Cases, SprayTest, ::testing::ValuesIn(SprayCases), CaseName());
 
 TEST_F(ExperimentTest, ClearWithoutRunEmptiesTableAndShowsEmptyField)
 {
-    for (int I = 0; I < 7; ++I) PlaceDrop(0, 0, 0, 5e-7);
+    for (int I = 0; I < 7; ++I)
+        PlaceDrop(0, 0, 0, 5e-7);
     BackBuffer.setPixel(220, 220, qRgb(0, 0, 0));
     PresentField();
     Win.Start.Click();

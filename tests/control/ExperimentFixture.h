@@ -16,7 +16,8 @@ class ExperimentTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        if (BackBuffer.isNull()) CreateBackBuffer(FieldSize, FieldSize);
+        if (BackBuffer.isNull())
+            CreateBackBuffer(FieldSize, FieldSize);
     }
 
     void SetUp() override

@@ -2,8 +2,8 @@
 #pragma once
 // A window made of plain objects that behave like TForm1's controls, with a scripted event pump.
 
-#include <functional>
 #include <cstddef>
+#include <functional>
 #include <map>
 #include <string>
 #include <utility>
@@ -33,12 +33,14 @@ public:
     void SetEnabled(bool Value) override
     {
         FActive = Value;
-        if (OnEnabledSet) OnEnabledSet(Value);
+        if (OnEnabledSet)
+            OnEnabledSet(Value);
     }
     void Click() override
     {
         ++Clicks;
-        if (OnClick) OnClick();
+        if (OnClick)
+            OnClick();
     }
 
     std::function<void()> OnClick;
@@ -70,10 +72,12 @@ public:
     void SetPosition(int Value) override
     {
         const int Clamped = Value < FMin ? FMin : (Value > FMax ? FMax : Value);
-        if (Clamped == FPos) return;
+        if (Clamped == FPos)
+            return;
         FPos = Clamped;
         ++Changes;
-        if (OnChange) OnChange();
+        if (OnChange)
+            OnChange();
     }
 
     std::function<void()> OnChange;
@@ -93,9 +97,11 @@ public:
     void ClickArrow(int Direction)
     {
         const int Target = FPos + Direction;
-        if (Target < 0 || Target > 500) return;
+        if (Target < 0 || Target > 500)
+            return;
         FPos = Target;
-        if (OnClick) OnClick();
+        if (OnClick)
+            OnClick();
     }
 
     std::function<void()> OnClick;
@@ -111,7 +117,8 @@ public:
     {
         ++Sets;
         const int Clamped = NewValue < 0 ? 0 : (NewValue > 100 ? 100 : NewValue);
-        if (Clamped == FValue) return;
+        if (Clamped == FValue)
+            return;
         FValue = Clamped;
         ++Repaints;
     }
@@ -147,13 +154,15 @@ public:
     {
         ++Calls;
         // Bounded, so that recording never allocates inside a pass.
-        if (Areas.size() < AreaCapacity) Areas.push_back(Area);
+        if (Areas.size() < AreaCapacity)
+            Areas.push_back(Area);
     }
     // Index of the first area from First on that contains the pixel, or -1.
     int FindArea(std::size_t First, int X, int Y) const
     {
         for (std::size_t I = First; I < Areas.size(); ++I)
-            if (Areas[I].contains(X, Y)) return static_cast<int>(I);
+            if (Areas[I].contains(X, Y))
+                return static_cast<int>(I);
         return -1;
     }
 
@@ -213,12 +222,14 @@ public:
     void ProcessMessages() override
     {
         const int Number = ++Pumps;
-        if (EveryPump) EveryPump(Number);
+        if (EveryPump)
+            EveryPump(Number);
         const auto It = Script.find(Number);
         if (It != Script.end()) {
             std::vector<std::function<void()>> Actions = std::move(It->second);
             Script.erase(It);
-            for (auto& Action : Actions) Action();
+            for (auto& Action : Actions)
+                Action();
         }
         // A loop that never ends would hang the test binary; stop it and let the test see it.
         if (Number >= MaxPumps) {

@@ -12,7 +12,8 @@ class MeasurementTest : public ExperimentTest, public ::testing::WithParamInterf
 static int FindDrop(double Radius, Extended X)
 {
     for (int I = 1; I <= DropCount; ++I)
-        if (Drops[I].Radius == Radius && Drops[I].X == X) return I;
+        if (Drops[I].Radius == Radius && Drops[I].X == X)
+            return I;
     return 0;
 }
 
@@ -49,7 +50,8 @@ TEST_P(MeasurementTest, FallTimeAndFloatingVoltageAreShownAfterStop)
         const int Slot = FindDrop(Radius, X);
         ASSERT_GT(Slot, 0) << "the measured drop left the field";
         const TDrop& D = Drops[Slot];
-        if (Pump == 2) FloatRow = D.ScreenY;
+        if (Pump == 2)
+            FloatRow = D.ScreenY;
         if (Pump < 3000) {
             WorstFloatDrift = std::max(WorstFloatDrift, std::abs(D.ScreenY - FloatRow));
             return;

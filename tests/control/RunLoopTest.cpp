@@ -4,12 +4,15 @@
 #include <string>
 #include <vector>
 
-#include "ExperimentFixture.h"
 #include "CaseName.h"
+#include "ExperimentFixture.h"
 
 constexpr Extended Micrometre = 1e-6L;
 
-static Extended TimeStepFor(Extended Speed, int Drops) { return ComputeTimeStep(Speed, Drops); }
+static Extended TimeStepFor(Extended Speed, int Drops)
+{
+    return ComputeTimeStep(Speed, Drops);
+}
 
 // ---- drop radius in rings --------------------------------------------------------------------------------------
 
@@ -62,15 +65,20 @@ struct JoinCase {
     int DropsAfter;
 };
 
-void PrintTo(const JoinCase& C, std::ostream* Out) { *Out << C.Name; }
+void PrintTo(const JoinCase& C, std::ostream* Out)
+{
+    *Out << C.Name;
+}
 
 class SprayDuringRunTest : public ExperimentTest, public ::testing::WithParamInterface<JoinCase> {};
 
 TEST_P(SprayDuringRunTest, NewDropsJoinTheSamePass)
 {
     const JoinCase& C = GetParam();
-    while (DropCount + SprayBatch <= C.DropsBefore) SprayDrops();
-    while (DropCount < C.DropsBefore) PlaceDrop(0, 0, 0, 5e-7);
+    while (DropCount + SprayBatch <= C.DropsBefore)
+        SprayDrops();
+    while (DropCount < C.DropsBefore)
+        PlaceDrop(0, 0, 0, 5e-7);
     Extended StepAfterSpray = -1;
     int Depth = -1;
     Win.At(2, [&] { E.Button2Click(); });
@@ -85,20 +93,21 @@ TEST_P(SprayDuringRunTest, NewDropsJoinTheSamePass)
     EXPECT_EQ(StepAfterSpray, TimeStepFor(2.0L, C.DropsAfter));
     EXPECT_EQ(Depth, 1);
     // Every new drop was stepped in the pass of the spray, so it is no longer at rest.
-    for (int I = C.DropsBefore + 1; I <= DropCount; ++I) EXPECT_NE(Drops[I].VY, 0) << "slot " << I;
+    for (int I = C.DropsBefore + 1; I <= DropCount; ++I)
+        EXPECT_NE(Drops[I].VY, 0) << "slot " << I;
 }
 
-const JoinCase JoinCases[] = {{"FiveDropsGetFiveMore", 5, 10}, {"FortyDropsGetFiveMore", 40, 45},
-                              {"FortyOneDropsGetNone", 41, 41}};
+const JoinCase JoinCases[] = {
+    {"FiveDropsGetFiveMore", 5, 10}, {"FortyDropsGetFiveMore", 40, 45}, {"FortyOneDropsGetNone", 41, 41}};
 
-INSTANTIATE_TEST_SUITE_P(Cases, SprayDuringRunTest, ::testing::ValuesIn(JoinCases),
-                         CaseName());
+INSTANTIATE_TEST_SUITE_P(Cases, SprayDuringRunTest, ::testing::ValuesIn(JoinCases), CaseName());
 
 TEST_F(ExperimentTest, ClearThenSprayInOnePumpRunsASecondLoopInsideTheFirst)
 {
     std::vector<int> GreyedAtDepth;
     Win.Start.OnEnabledSet = [&](bool Value) {
-        if (!Value) GreyedAtDepth.push_back(E.ActiveRuns());
+        if (!Value)
+            GreyedAtDepth.push_back(E.ActiveRuns());
     };
     int InnerDepth = 0, InnerDrops = 0, OuterDepthAfterInner = 0, PumpsAfterInner = 0;
     bool InnerStopFlag = true;
@@ -134,7 +143,8 @@ TEST_F(ExperimentTest, EndDuringRunStepsOnceMoreThenStops)
     std::vector<Extended> SpeedsAtEnd;
     Win.At(3, [&] {
         E.EndeClick();
-        for (int I = 1; I <= DropCount; ++I) SpeedsAtEnd.push_back(Drops[I].VY);
+        for (int I = 1; I <= DropCount; ++I)
+            SpeedsAtEnd.push_back(Drops[I].VY);
     });
     E.Button2Click();
 
@@ -142,7 +152,8 @@ TEST_F(ExperimentTest, EndDuringRunStepsOnceMoreThenStops)
     EXPECT_EQ(Win.Pumps, 3);
     EXPECT_EQ(E.ActiveRuns(), 0);
     ASSERT_EQ(DropCount, 5);
-    for (int I = 1; I <= DropCount; ++I) EXPECT_NE(Drops[I].VY, SpeedsAtEnd[I - 1]) << "slot " << I;
+    for (int I = 1; I <= DropCount; ++I)
+        EXPECT_NE(Drops[I].VY, SpeedsAtEnd[I - 1]) << "slot " << I;
     const Extended Step = TimeStepFor(2.0L, 5);
     EXPECT_EQ(SimTime, ((0 + Step) + Step) + Step);
     EXPECT_FALSE(Win.Start.Enabled());
@@ -178,14 +189,18 @@ struct GaugeCase {
     int Repaints;
 };
 
-void PrintTo(const GaugeCase& C, std::ostream* Out) { *Out << C.Name; }
+void PrintTo(const GaugeCase& C, std::ostream* Out)
+{
+    *Out << C.Name;
+}
 
 class GaugeRuleTest : public ExperimentTest, public ::testing::WithParamInterface<GaugeCase> {};
 
 TEST_P(GaugeRuleTest, DialTurnsOnWholeHundredthsOnly)
 {
     const GaugeCase& C = GetParam();
-    for (int I = -1; I <= 1; ++I) PlaceDrop(I * 20 * Micrometre, 0, 0, 5e-7);
+    for (int I = -1; I <= 1; ++I)
+        PlaceDrop(I * 20 * Micrometre, 0, 0, 5e-7);
     Win.Dial.SetProgress(50);
     Win.Dial.Sets = 0;
     Win.Dial.Repaints = 0;
@@ -202,13 +217,12 @@ TEST_P(GaugeRuleTest, DialTurnsOnWholeHundredthsOnly)
 }
 
 const GaugeCase GaugeCases[] = {
-    {"ThirteenHundredths", 0.12996L, true, 13, 3, 1},   {"FullDiscJustBeforeOneSecond", 0.99996L, true, 100, 3, 1},
+    {"ThirteenHundredths", 0.12996L, true, 13, 3, 1},      {"FullDiscJustBeforeOneSecond", 0.99996L, true, 100, 3, 1},
     {"EmptyJustAfterTwoSeconds", 2.00004L, true, 0, 3, 1}, {"BetweenHundredthsUnchanged", 0.1234L, true, 50, 0, 0},
-    {"FirstHundredth", 0.00996L, true, 1, 3, 1},        {"StoppedWatchNeverTouchesDial", 0.12996L, false, 50, 0, 0},
+    {"FirstHundredth", 0.00996L, true, 1, 3, 1},           {"StoppedWatchNeverTouchesDial", 0.12996L, false, 50, 0, 0},
 };
 
-INSTANTIATE_TEST_SUITE_P(Cases, GaugeRuleTest, ::testing::ValuesIn(GaugeCases),
-                         CaseName());
+INSTANTIATE_TEST_SUITE_P(Cases, GaugeRuleTest, ::testing::ValuesIn(GaugeCases), CaseName());
 
 TEST_F(ExperimentTest, StartDuringRunEmptiesDialInTheSamePass)
 {
@@ -255,8 +269,8 @@ TEST_P(RedrawTest, OnlyARowChangeRedrawsAndPresents)
 {
     const bool Lines = GetParam();
     Win.WithLines.On = Lines;
-    PlaceDrop(-20 * Micrometre, 0, 0, 5e-7);    // stays in its row
-    PlaceDrop(0, 0, -2, 6e-7);                  // sinks a fraction of a row per pass
+    PlaceDrop(-20 * Micrometre, 0, 0, 5e-7);  // stays in its row
+    PlaceDrop(0, 0, -2, 6e-7);                // sinks a fraction of a row per pass
     int RowBefore = Drops[2].ScreenY, MovingPasses = 0, StillPasses = 0;
     std::size_t AreasBefore = 0;
     Win.EveryPump = [&](int Pump) {
@@ -285,7 +299,8 @@ TEST_P(RedrawTest, OnlyARowChangeRedrawsAndPresents)
         }
         RowBefore = Drops[2].ScreenY;
         AreasBefore = Screen.Areas.size();
-        if (Pump == 61) StopRequested = true;
+        if (Pump == 61)
+            StopRequested = true;
     };
     E.RunSimulation();
 
@@ -299,8 +314,9 @@ TEST_P(RedrawTest, OnlyARowChangeRedrawsAndPresents)
     EXPECT_TRUE(PresentedField() == BackBuffer);
 }
 
-INSTANTIATE_TEST_SUITE_P(Lines, RedrawTest, ::testing::Bool(),
-                         [](const ::testing::TestParamInfo<bool>& I) { return I.param ? "WithLines" : "WithoutLines"; });
+INSTANTIATE_TEST_SUITE_P(Lines, RedrawTest, ::testing::Bool(), [](const ::testing::TestParamInfo<bool>& I) {
+    return I.param ? "WithLines" : "WithoutLines";
+});
 
 TEST_F(ExperimentTest, DropNearTheRimIsDrawnFaded)
 {
@@ -324,7 +340,8 @@ TEST_F(ExperimentTest, HighestOutsideSlotLeavesFirstWithWiderErase)
     PlaceDrop(-10 * Micrometre, 40.0L * Micrometre, 12.5L, 6e-7);  // column 170, row 20, three rings
     const QRgb Marker = qRgb(255, 0, 0);
     for (int Y = 0; Y < 40; ++Y)
-        for (int X = 150; X < 190; ++X) BackBuffer.setPixel(X, Y, Marker);
+        for (int X = 150; X < 190; ++X)
+            BackBuffer.setPixel(X, Y, Marker);
 
     int CountAfterFirst = 0, OldRow = 0, NewRow = 0;
     Extended SecondSlotX = 0;
@@ -357,10 +374,9 @@ TEST_F(ExperimentTest, HighestOutsideSlotLeavesFirstWithWiderErase)
     const struct {
         int X, Y;
         bool Erased;
-    } Probes[] = {{170, OldRow + 6, true},  {170, OldRow + 7, false}, {170, NewRow - 6, true},
-                  {170, NewRow - 7, false}, {164, NewRow, true},      {176, NewRow, true},
-                  {163, NewRow, false},     {177, NewRow, false},     {164, OldRow, true},
-                  {176, OldRow, true},      {163, OldRow, false},     {177, OldRow, false}};
+    } Probes[] = {{170, OldRow + 6, true}, {170, OldRow + 7, false}, {170, NewRow - 6, true}, {170, NewRow - 7, false},
+                  {164, NewRow, true},     {176, NewRow, true},      {163, NewRow, false},    {177, NewRow, false},
+                  {164, OldRow, true},     {176, OldRow, true},      {163, OldRow, false},    {177, OldRow, false}};
     for (const auto& P : Probes) {
         SCOPED_TRACE(::testing::Message() << P.X << "," << P.Y);
         if (P.Erased) {
@@ -382,5 +398,6 @@ TEST_F(ExperimentTest, LastDropLeavingEndsTheRun)
     EXPECT_FALSE(Win.Start.Enabled());
     EXPECT_EQ(E.ActiveRuns(), 0);
     for (int Y = 426; Y <= 433; ++Y)
-        for (int X = 217; X <= 223; ++X) EXPECT_TRUE(IsFieldGray(PresentedField(), X, Y)) << X << "," << Y;
+        for (int X = 217; X <= 223; ++X)
+            EXPECT_TRUE(IsFieldGray(PresentedField(), X, Y)) << X << "," << Y;
 }

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <string>
 
-#include "ExperimentFixture.h"
 #include "CaseName.h"
+#include "ExperimentFixture.h"
 
 // Which of the stopwatch's controls are visible, with the watch's flag and dial.
 struct WatchState {
@@ -88,7 +88,10 @@ struct StopTextCase {
     const char* Text;
 };
 
-void PrintTo(const StopTextCase& C, std::ostream* Out) { *Out << C.Name; }
+void PrintTo(const StopTextCase& C, std::ostream* Out)
+{
+    *Out << C.Name;
+}
 
 class StopTextTest : public ExperimentTest, public ::testing::WithParamInterface<StopTextCase> {};
 
@@ -102,10 +105,11 @@ TEST_P(StopTextTest, StopShowsTimeWithTwoDecimalsInTheLocalesSeparator)
 }
 
 const StopTextCase StopTextCases[] = {
-    {"GermanTwoPointThree", ',', 2.3456L, "2,35s"}, {"EnglishTwoPointThree", '.', 2.3456L, "2.35s"},
-    {"GermanTwelve", ',', 12.3456L, "12,35s"},      {"GermanFourMilliseconds", ',', 0.004L, "0,00s"},
+    {"GermanTwoPointThree", ',', 2.3456L, "2,35s"},
+    {"EnglishTwoPointThree", '.', 2.3456L, "2.35s"},
+    {"GermanTwelve", ',', 12.3456L, "12,35s"},
+    {"GermanFourMilliseconds", ',', 0.004L, "0,00s"},
     {"EnglishZero", '.', 0.0L, "0.00s"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Cases, StopTextTest, ::testing::ValuesIn(StopTextCases),
-                         CaseName());
+INSTANTIATE_TEST_SUITE_P(Cases, StopTextTest, ::testing::ValuesIn(StopTextCases), CaseName());

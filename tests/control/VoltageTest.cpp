@@ -3,8 +3,8 @@
 #include <ostream>
 #include <string>
 
-#include "ExperimentFixture.h"
 #include "CaseName.h"
+#include "ExperimentFixture.h"
 
 TEST_F(ExperimentTest, ActivationShowsStartVoltageWithoutTakingItAsFloating)
 {
@@ -28,54 +28,57 @@ struct VoltageCase {
 };
 
 // Shown by name in failure messages instead of the bytes of the row.
-void PrintTo(const VoltageCase& C, std::ostream* Out) { *Out << C.Name; }
+void PrintTo(const VoltageCase& C, std::ostream* Out)
+{
+    *Out << C.Name;
+}
 
 class VoltageControlTest : public ExperimentTest, public ::testing::WithParamInterface<VoltageCase> {};
 
 const VoltageCase VoltageCases[] = {
-        {"TopEnd", [](FakeWindow& W) { W.Slider.SetPosition(0); }, 0, 500, 500, false, 1},
-        {"ClampedBelowTop", [](FakeWindow& W) { W.Slider.SetPosition(-20); }, 0, 500, 500, false, 1},
-        {"To37Volts", [](FakeWindow& W) { W.Slider.SetPosition(463); }, 463, 37, 37, false, 1},
-        {"BottomEndKeepsFloating",
-         [](FakeWindow& W) {
-             W.Slider.SetPosition(463);
-             W.Slider.SetPosition(500);
-         },
-         500, 0, 37, true, 2},
-        {"BottomEndBeforeAnyVoltage", [](FakeWindow& W) { W.Slider.SetPosition(500); }, 500, 0, 0, true, 1},
-        {"OneUpFromBottom",
-         [](FakeWindow& W) {
-             W.Slider.SetPosition(500);
-             W.Slider.SetPosition(499);
-         },
-         499, 1, 1, false, 2},
-        {"SamePositionRunsNothing", [](FakeWindow& W) { W.Slider.SetPosition(405); }, 405, 95, 0, false, 0},
-        {"UpperArrowAt95", [](FakeWindow& W) { W.Arrows.ClickArrow(+1); }, 404, 96, 96, false, 1},
-        {"LowerArrowAt95", [](FakeWindow& W) { W.Arrows.ClickArrow(-1); }, 406, 94, 94, false, 1},
-        {"UpperArrowAt500",
-         [](FakeWindow& W) {
-             W.Slider.SetPosition(0);
-             W.Arrows.ClickArrow(+1);
-         },
-         0, 500, 500, false, 1},
-        {"LowerArrowAt0",
-         [](FakeWindow& W) {
-             W.Slider.SetPosition(500);
-             W.Arrows.ClickArrow(-1);
-         },
-         500, 0, 0, true, 1},
-        {"ArrowsFromBottomUp",
-         [](FakeWindow& W) {
-             W.Slider.SetPosition(500);
-             W.Arrows.ClickArrow(+1);
-         },
-         499, 1, 1, false, 2},
-        {"TypedTextOverwritten",
-         [](FakeWindow& W) {
-             W.VoltageDisplay.SetText("123abc");
-             W.Slider.SetPosition(300);
-         },
-         300, 200, 200, false, 1},
+    {"TopEnd", [](FakeWindow& W) { W.Slider.SetPosition(0); }, 0, 500, 500, false, 1},
+    {"ClampedBelowTop", [](FakeWindow& W) { W.Slider.SetPosition(-20); }, 0, 500, 500, false, 1},
+    {"To37Volts", [](FakeWindow& W) { W.Slider.SetPosition(463); }, 463, 37, 37, false, 1},
+    {"BottomEndKeepsFloating",
+     [](FakeWindow& W) {
+         W.Slider.SetPosition(463);
+         W.Slider.SetPosition(500);
+     },
+     500, 0, 37, true, 2},
+    {"BottomEndBeforeAnyVoltage", [](FakeWindow& W) { W.Slider.SetPosition(500); }, 500, 0, 0, true, 1},
+    {"OneUpFromBottom",
+     [](FakeWindow& W) {
+         W.Slider.SetPosition(500);
+         W.Slider.SetPosition(499);
+     },
+     499, 1, 1, false, 2},
+    {"SamePositionRunsNothing", [](FakeWindow& W) { W.Slider.SetPosition(405); }, 405, 95, 0, false, 0},
+    {"UpperArrowAt95", [](FakeWindow& W) { W.Arrows.ClickArrow(+1); }, 404, 96, 96, false, 1},
+    {"LowerArrowAt95", [](FakeWindow& W) { W.Arrows.ClickArrow(-1); }, 406, 94, 94, false, 1},
+    {"UpperArrowAt500",
+     [](FakeWindow& W) {
+         W.Slider.SetPosition(0);
+         W.Arrows.ClickArrow(+1);
+     },
+     0, 500, 500, false, 1},
+    {"LowerArrowAt0",
+     [](FakeWindow& W) {
+         W.Slider.SetPosition(500);
+         W.Arrows.ClickArrow(-1);
+     },
+     500, 0, 0, true, 1},
+    {"ArrowsFromBottomUp",
+     [](FakeWindow& W) {
+         W.Slider.SetPosition(500);
+         W.Arrows.ClickArrow(+1);
+     },
+     499, 1, 1, false, 2},
+    {"TypedTextOverwritten",
+     [](FakeWindow& W) {
+         W.VoltageDisplay.SetText("123abc");
+         W.Slider.SetPosition(300);
+     },
+     300, 200, 200, false, 1},
 };
 
 TEST_P(VoltageControlTest, SliderArrowsDisplayCoversAndVoltageStayInStep)
@@ -92,8 +95,7 @@ TEST_P(VoltageControlTest, SliderArrowsDisplayCoversAndVoltageStayInStep)
     EXPECT_EQ(Win.Slider.Changes, C.HandlerRuns);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, VoltageControlTest, ::testing::ValuesIn(VoltageCases),
-                         CaseName());
+INSTANTIATE_TEST_SUITE_P(Cases, VoltageControlTest, ::testing::ValuesIn(VoltageCases), CaseName());
 
 TEST_F(ExperimentTest, RepeatedChangeHandlerGivesTheSameResult)
 {

@@ -48,7 +48,7 @@ TEST(ApparatusPicture, EmbeddedAs740x640EightBitRgb)
     EXPECT_EQ(H.Width, 740);
     EXPECT_EQ(H.Height, 640);
     EXPECT_EQ(H.BitDepth, 8);
-    EXPECT_EQ(H.ColourType, 2); // truecolour without alpha
+    EXPECT_EQ(H.ColourType, 2);  // truecolour without alpha
     EXPECT_EQ(ApparatusPicture().format(), QImage::Format_RGB32);
     EXPECT_EQ(ApparatusPicture().size(), QSize(740, 640));
 }
@@ -59,7 +59,7 @@ TEST(Icon, Embedded32x32WithAtMostSixteenColours)
     const PngHeader H = ReadPngHeader(Data);
     EXPECT_EQ(H.Width, 32);
     EXPECT_EQ(H.Height, 32);
-    EXPECT_EQ(H.ColourType, 3); // palette
+    EXPECT_EQ(H.ColourType, 3);  // palette
     const QImage Icon = QImage::fromData(Data);
     ASSERT_EQ(Icon.format(), QImage::Format_Indexed8);
     EXPECT_LE(Icon.colorCount(), 16);
@@ -71,7 +71,7 @@ TEST(Icon, Embedded32x32WithAtMostSixteenColours)
 
 struct Region {
     const char* Name;
-    int Left, Top, Right, Bottom; // inclusive
+    int Left, Top, Right, Bottom;  // inclusive
     TColor Colour;
 };
 
@@ -95,45 +95,45 @@ TEST_P(PictureRegion, HoldsItsColourEverywhere)
 }
 
 // Parts of the elements that nothing else covers (the magnifier's handle crosses the bottom lead near row 510).
-INSTANTIATE_TEST_SUITE_P(
-    Elements, PictureRegion,
-    testing::Values(Region{"FrameTop", 0, 0, 739, 0, RGB(254, 254, 254)},
-                    Region{"FrameBottom", 0, 639, 739, 639, RGB(254, 254, 254)},
-                    Region{"FrameLeft", 0, 0, 0, 639, RGB(254, 254, 254)},
-                    Region{"FrameRight", 739, 0, 739, 639, RGB(254, 254, 254)},
-                    Region{"BackgroundTopLeft", 1, 1, 20, 638, RGB(85, 85, 85)},
-                    Region{"BackgroundTop", 1, 1, 738, 21, RGB(85, 85, 85)},
-                    Region{"BackgroundBetweenLeads", 551, 31, 738, 253, RGB(85, 85, 85)},
-                    Region{"BackgroundBelowPlates", 1, 618, 600, 638, RGB(85, 85, 85)},
-                    Region{"TopPlate", 21, 22, 504, 40, RGB(254, 73, 73)},
-                    Region{"BottomPlate", 21, 600, 504, 617, RGB(73, 73, 254)},
-                    Region{"PlateSpaceAboveLens", 21, 41, 504, 89, RGB(193, 193, 193)},
-                    Region{"PlateSpaceLeftOfLens", 21, 41, 34, 599, RGB(193, 193, 193)},
-                    Region{"PlateSpaceBelowLens", 21, 554, 504, 599, RGB(193, 193, 193)},
-                    Region{"PlateSpaceRightOfLens", 500, 41, 504, 440, RGB(193, 193, 193)},
-                    Region{"TopLeadAcross", 505, 28, 550, 30, RGB(255, 255, 255)},
-                    Region{"TopLeadDown", 548, 28, 550, 296, RGB(255, 255, 255)},
-                    Region{"TopLeadToPlus", 548, 294, 579, 296, RGB(255, 255, 255)},
-                    Region{"BottomLeadAcross", 505, 609, 550, 611, RGB(255, 255, 255)},
-                    Region{"BottomLeadUpAboveHandle", 548, 344, 550, 480, RGB(255, 255, 255)},
-                    Region{"BottomLeadUpBelowHandle", 548, 545, 550, 611, RGB(255, 255, 255)},
-                    Region{"BottomLeadToMinus", 548, 344, 581, 346, RGB(255, 255, 255)},
-                    Region{"SupplyBorderTop", 564, 254, 719, 255, RGB(255, 255, 255)},
-                    Region{"SupplyBorderBottom", 564, 378, 719, 379, RGB(255, 255, 255)},
-                    Region{"SupplyBorderLeft", 564, 254, 565, 379, RGB(255, 255, 255)},
-                    Region{"SupplyBorderRight", 718, 254, 719, 379, RGB(255, 255, 255)},
-                    Region{"SupplyInsideTop", 566, 256, 717, 282, RGB(191, 191, 191)},
-                    Region{"SupplyInsideBottom", 566, 357, 717, 377, RGB(191, 191, 191)},
-                    Region{"SupplyInsideRight", 691, 256, 717, 377, RGB(191, 191, 191)},
-                    Region{"SupplyBetweenTerminalsAndDisplay", 606, 256, 631, 377, RGB(191, 191, 191)},
-                    Region{"DisplayBorderTop", 632, 286, 690, 286, RGB(0, 0, 0)},
-                    Region{"DisplayBorderBottom", 632, 316, 690, 316, RGB(0, 0, 0)},
-                    Region{"DisplayBorderLeft", 632, 286, 632, 316, RGB(0, 0, 0)},
-                    Region{"DisplayBorderRight", 690, 286, 690, 316, RGB(0, 0, 0)},
-                    Region{"DisplayInside", 633, 287, 689, 315, RGB(255, 255, 255)},
-                    Region{"PlusTerminalLeftOfSign", 581, 292, 585, 297, RGB(255, 1, 1)},
-                    Region{"MinusTerminalAboveSign", 588, 336, 599, 342, RGB(1, 1, 255)}),
-    CaseName());
+INSTANTIATE_TEST_SUITE_P(Elements, PictureRegion,
+                         testing::Values(Region{"FrameTop", 0, 0, 739, 0, RGB(254, 254, 254)},
+                                         Region{"FrameBottom", 0, 639, 739, 639, RGB(254, 254, 254)},
+                                         Region{"FrameLeft", 0, 0, 0, 639, RGB(254, 254, 254)},
+                                         Region{"FrameRight", 739, 0, 739, 639, RGB(254, 254, 254)},
+                                         Region{"BackgroundTopLeft", 1, 1, 20, 638, RGB(85, 85, 85)},
+                                         Region{"BackgroundTop", 1, 1, 738, 21, RGB(85, 85, 85)},
+                                         Region{"BackgroundBetweenLeads", 551, 31, 738, 253, RGB(85, 85, 85)},
+                                         Region{"BackgroundBelowPlates", 1, 618, 600, 638, RGB(85, 85, 85)},
+                                         Region{"TopPlate", 21, 22, 504, 40, RGB(254, 73, 73)},
+                                         Region{"BottomPlate", 21, 600, 504, 617, RGB(73, 73, 254)},
+                                         Region{"PlateSpaceAboveLens", 21, 41, 504, 89, RGB(193, 193, 193)},
+                                         Region{"PlateSpaceLeftOfLens", 21, 41, 34, 599, RGB(193, 193, 193)},
+                                         Region{"PlateSpaceBelowLens", 21, 554, 504, 599, RGB(193, 193, 193)},
+                                         Region{"PlateSpaceRightOfLens", 500, 41, 504, 440, RGB(193, 193, 193)},
+                                         Region{"TopLeadAcross", 505, 28, 550, 30, RGB(255, 255, 255)},
+                                         Region{"TopLeadDown", 548, 28, 550, 296, RGB(255, 255, 255)},
+                                         Region{"TopLeadToPlus", 548, 294, 579, 296, RGB(255, 255, 255)},
+                                         Region{"BottomLeadAcross", 505, 609, 550, 611, RGB(255, 255, 255)},
+                                         Region{"BottomLeadUpAboveHandle", 548, 344, 550, 480, RGB(255, 255, 255)},
+                                         Region{"BottomLeadUpBelowHandle", 548, 545, 550, 611, RGB(255, 255, 255)},
+                                         Region{"BottomLeadToMinus", 548, 344, 581, 346, RGB(255, 255, 255)},
+                                         Region{"SupplyBorderTop", 564, 254, 719, 255, RGB(255, 255, 255)},
+                                         Region{"SupplyBorderBottom", 564, 378, 719, 379, RGB(255, 255, 255)},
+                                         Region{"SupplyBorderLeft", 564, 254, 565, 379, RGB(255, 255, 255)},
+                                         Region{"SupplyBorderRight", 718, 254, 719, 379, RGB(255, 255, 255)},
+                                         Region{"SupplyInsideTop", 566, 256, 717, 282, RGB(191, 191, 191)},
+                                         Region{"SupplyInsideBottom", 566, 357, 717, 377, RGB(191, 191, 191)},
+                                         Region{"SupplyInsideRight", 691, 256, 717, 377, RGB(191, 191, 191)},
+                                         Region{"SupplyBetweenTerminalsAndDisplay", 606, 256, 631, 377,
+                                                RGB(191, 191, 191)},
+                                         Region{"DisplayBorderTop", 632, 286, 690, 286, RGB(0, 0, 0)},
+                                         Region{"DisplayBorderBottom", 632, 316, 690, 316, RGB(0, 0, 0)},
+                                         Region{"DisplayBorderLeft", 632, 286, 632, 316, RGB(0, 0, 0)},
+                                         Region{"DisplayBorderRight", 690, 286, 690, 316, RGB(0, 0, 0)},
+                                         Region{"DisplayInside", 633, 287, 689, 315, RGB(255, 255, 255)},
+                                         Region{"PlusTerminalLeftOfSign", 581, 292, 585, 297, RGB(255, 1, 1)},
+                                         Region{"MinusTerminalAboveSign", 588, 336, 599, 342, RGB(1, 1, 255)}),
+                         CaseName());
 
 // Bounding box of the pixels of one colour inside a search window.
 static QRect BoundsOf(TColor Colour, const QRect& Window)

@@ -84,7 +84,7 @@ struct RingCase {
     const char* Name;
     int PixelRadius;
     double CentreDistance;
-    std::vector<int> Levels; // outermost first; the last is the centre's
+    std::vector<int> Levels;  // outermost first; the last is the centre's
 };
 
 void PrintTo(const RingCase& Case, std::ostream* Out)
@@ -114,18 +114,18 @@ TEST_P(DropRings, ShowTheirLevelsFromOutsideToCentre)
         }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Levels, DropRings,
-    testing::Values(RingCase{"Radius1", 1, 0.0, {85}}, RingCase{"Radius2", 2, 1e-5, {85, 165}},
-                    RingCase{"Radius3", 3, 2e-5, {86, 139, 192}}, RingCase{"Radius4", 4, 3e-5, {85, 125, 165, 205}},
-                    RingCase{"Radius5", 5, 0.0, {85, 117, 149, 181, 213}},
-                    RingCase{"Radius5AtFadeStartNoFade", 5, 4e-5, {85, 117, 149, 181, 213}},
-                    RingCase{"Radius2HalfwayThroughFade", 2, 4.11e-5, {170, 210}},
-                    RingCase{"Radius1HalfwayThroughFade", 1, 4.11e-5, {170}},
-                    RingCase{"Radius5AtFadeEndAllWhite", 5, 4.22e-5, {255}},
-                    RingCase{"Radius3BeyondFadeEndStaysWhite", 3, 4.6e-5, {255}},
-                    RingCase{"Radius1FarBeyondFadeEndStaysWhite", 1, 1e-3, {255}}),
-    CaseName());
+INSTANTIATE_TEST_SUITE_P(Levels, DropRings,
+                         testing::Values(RingCase{"Radius1", 1, 0.0, {85}}, RingCase{"Radius2", 2, 1e-5, {85, 165}},
+                                         RingCase{"Radius3", 3, 2e-5, {86, 139, 192}},
+                                         RingCase{"Radius4", 4, 3e-5, {85, 125, 165, 205}},
+                                         RingCase{"Radius5", 5, 0.0, {85, 117, 149, 181, 213}},
+                                         RingCase{"Radius5AtFadeStartNoFade", 5, 4e-5, {85, 117, 149, 181, 213}},
+                                         RingCase{"Radius2HalfwayThroughFade", 2, 4.11e-5, {170, 210}},
+                                         RingCase{"Radius1HalfwayThroughFade", 1, 4.11e-5, {170}},
+                                         RingCase{"Radius5AtFadeEndAllWhite", 5, 4.22e-5, {255}},
+                                         RingCase{"Radius3BeyondFadeEndStaysWhite", 3, 4.6e-5, {255}},
+                                         RingCase{"Radius1FarBeyondFadeEndStaysWhite", 1, 1e-3, {255}}),
+                         CaseName());
 
 TEST_F(Field, FadeStartsOnlyStrictlyBeyondFadeStart)
 {
@@ -161,8 +161,8 @@ struct Spot {
     int Column, Row;
 };
 static const Spot Spots[] = {
-    {"Centre", 220, 220}, {"OffCentre", 97, 301}, {"TopLeftCorner", 0, 0}, {"RightEdge", 439, 200},
-    {"BottomEdgeNearLeft", 3, 437}, {"PartlyOutside", -4, 100},
+    {"Centre", 220, 220},    {"OffCentre", 97, 301},         {"TopLeftCorner", 0, 0},
+    {"RightEdge", 439, 200}, {"BottomEdgeNearLeft", 3, 437}, {"PartlyOutside", -4, 100},
 };
 
 TEST_F(Field, DrawThenEraseLeavesOnlyFieldGrayAndNoWhiteEver)
@@ -252,7 +252,7 @@ TEST_F(Field, EraseWithRadiusZeroSetsOnlyTheCentrePixel)
 struct LineSpan {
     int Row, First, Last;
 };
-static const LineSpan LineSpans[] = {{70, 100, 339},  {120, 75, 364}, {170, 55, 384}, {220, 40, 399},
+static const LineSpan LineSpans[] = {{70, 100, 339}, {120, 75, 364}, {170, 55, 384}, {220, 40, 399},
                                      {270, 55, 384}, {320, 75, 364}, {370, 100, 339}};
 
 TEST_F(Field, ScaleLinesCoverExactlyTheirColumns)

@@ -19,14 +19,14 @@ int AddRestingDrop(Extended X, Extended Y, Extended Radius, int Charges)
 }
 
 // Relaxation time (m + MassGuard) / (-DragFactor * r), from the drop's own radius.
-Extended Tau(const TDrop &D)
+Extended Tau(const TDrop& D)
 {
     const Extended R = D.Radius;
     return ((((SphereFactor * R) * R) * R) * OilDensity + MassGuard) / (-DragFactor * R);
 }
 
 // Settled velocity (Fe + Fg) / (-DragFactor * r) under the given voltage, positive upward.
-Extended SettledSpeed(const TDrop &D, Extended U)
+Extended SettledSpeed(const TDrop& D, Extended U)
 {
     const Extended R = D.Radius;
     const Extended M = (((SphereFactor * R) * R) * R) * OilDensity;
@@ -42,12 +42,12 @@ struct ReferenceDrop {
     bool Outside;
 };
 
-ReferenceDrop ReferenceOf(const TDrop &D)
+ReferenceDrop ReferenceOf(const TDrop& D)
 {
     return {D.X, D.Y, D.VY, D.AY, D.ScreenY, D.PrevScreenY, D.Charge, D.Radius, 0, false};
 }
 
-void ReferenceStep(ReferenceDrop &D, Extended U, Extended Dt)
+void ReferenceStep(ReferenceDrop& D, Extended U, Extended Dt)
 {
     const Extended R = D.Radius;
     const Extended M = (((SphereFactor * R) * R) * R) * OilDensity;
@@ -74,7 +74,7 @@ TEST(Constants, DerivedConstantsAreTheStatedExtendedValues)
 TEST(ComputeTimeStep, SpeedFactorTimesBaseStepTimesDropCount)
 {
     const struct {
-        const char *Name;
+        const char* Name;
         Extended Factor;
         std::int32_t Count;
         Extended Expected;
@@ -84,7 +84,7 @@ TEST(ComputeTimeStep, SpeedFactorTimesBaseStepTimesDropCount)
         {"fastest_most_drops", 6.0L, 45, 2.7e-6L},
         {"no_drops", 2.0L, 0, 0.0L},
     };
-    for (const auto &C : Cases)
+    for (const auto& C : Cases)
         EXPECT_NEAR(ComputeTimeStep(C.Factor, C.Count), C.Expected, C.Expected * 1e-18L) << C.Name;
     EXPECT_EQ(ComputeTimeStep(3.7L, 0), 0.0L);
 }
@@ -98,8 +98,8 @@ TEST_F(DropMotion, CachedStepIsBitIdenticalToTheWrittenOrder)
     SprayDrops();
     // X with bits beyond a double's, so X * X needs the whole pair.
     AddRestingDrop(24 * Micro + 0x1p-80L, 0, 1.09e-6L, 10);
-    AddRestingDrop(0, 0, 0, 1);        // zero radius: only MassGuard divides, and a -0 lift at -0 V
-    AddRestingDrop(0, 0, 1e-200, 3);   // mass and weight below double's range: the plain step
+    AddRestingDrop(0, 0, 0, 1);       // zero radius: only MassGuard divides, and a -0 lift at -0 V
+    AddRestingDrop(0, 0, 1e-200, 3);  // mass and weight below double's range: the plain step
     // Creeping outward through the last 3e-17 m before the rim: steps decided without the root, steps in the band
     // where the root decides, then outside.
     const double RimR = 5e-7;
@@ -118,10 +118,10 @@ TEST_F(DropMotion, CachedStepIsBitIdenticalToTheWrittenOrder)
         Extended Dt;
         int Passes;
         int DeleteSlot;
-    } Phases[] = {{95, 1e-16L, 400, 0}, {84, 1e-7L, 100, 3},    {85, 2.4e-7L, 100, 0}, {-0.0L, 1e-7L, 50, 0},
-                  {0, 1e-7L, 150, 1},   {500, 5e-8L, 100, 0},   {85, 1e-7L, 50, 0},    {0, 0, 5, 0}};
+    } Phases[] = {{95, 1e-16L, 400, 0}, {84, 1e-7L, 100, 3},  {85, 2.4e-7L, 100, 0}, {-0.0L, 1e-7L, 50, 0},
+                  {0, 1e-7L, 150, 1},   {500, 5e-8L, 100, 0}, {85, 1e-7L, 50, 0},    {0, 0, 5, 0}};
     int InsideWithoutRoot = 0, InsideByRoot = 0, OutsideSeen = 0;
-    for (const auto &P : Phases) {
+    for (const auto& P : Phases) {
         if (P.DeleteSlot != 0) {
             DeleteDrop(P.DeleteSlot);
             for (int I = P.DeleteSlot; I <= DropCount; ++I)
@@ -134,7 +134,7 @@ TEST_F(DropMotion, CachedStepIsBitIdenticalToTheWrittenOrder)
             for (int I = 1; I <= DropCount; ++I) {
                 const StepResult Got = Pass % 2 == 0 ? StepDrop(I) : AdvanceDrop(Drops[I], Dt);
                 ReferenceStep(Ref[I], P.U, P.Dt);
-                const TDrop &D = Drops[I];
+                const TDrop& D = Drops[I];
                 ASSERT_TRUE(std::memcmp(&D.AY, &Ref[I].AY, 10) == 0 && std::memcmp(&D.VY, &Ref[I].VY, 10) == 0 &&
                             std::memcmp(&D.Y, &Ref[I].Y, 10) == 0 && D.ScreenY == Ref[I].ScreenY &&
                             D.PrevScreenY == Ref[I].PrevScreenY && Got.CentreDistance() == Ref[I].CentreDistance &&
@@ -178,7 +178,7 @@ TEST_F(DropMotion, ZeroTimeStepChangesNothing)
 TEST_F(DropMotion, SettledFallSpeedsAtZeroVolt)
 {
     const struct {
-        const char *Name;
+        const char* Name;
         Extended Radius;
         double MicrometresPerSecond;
         double Tolerance;
@@ -190,7 +190,7 @@ TEST_F(DropMotion, SettledFallSpeedsAtZeroVolt)
     };
     Voltage = 0;
     TimeStep = 1e-7L;
-    for (const auto &C : Cases) {
+    for (const auto& C : Cases) {
         ResetModelToProgramLoad();
         Voltage = 0;
         TimeStep = 1e-7L;
@@ -215,7 +215,7 @@ TEST_F(DropMotion, FloatingVoltageAndDriftAtTheNearestWholeVolts)
     EXPECT_NEAR(static_cast<double>(Floating), 84.19, 0.005);
 
     const struct {
-        const char *Name;
+        const char* Name;
         Extended U;
         double MicrometresPerSecond;  // positive upward
         double Tolerance;
@@ -224,7 +224,7 @@ TEST_F(DropMotion, FloatingVoltageAndDriftAtTheNearestWholeVolts)
         {"85V_rises", 85, 0.257, 0.001},
         {"0V_falls", 0, -26.5, 0.05},
     };
-    for (const auto &C : Cases) {
+    for (const auto& C : Cases) {
         Drops[K].VY = 0;
         Voltage = C.U;
         TimeStep = 1e-7L;
@@ -241,7 +241,7 @@ TEST_F(DropMotion, StepLengthAgainstRelaxationTime)
 {
     // Each step scales the velocity's distance from its settled value by 1 - TimeStep / tau.
     const struct {
-        const char *Name;
+        const char* Name;
         Extended StepPerTau;
         bool Swings;
         bool Grows;
@@ -251,7 +251,7 @@ TEST_F(DropMotion, StepLengthAgainstRelaxationTime)
         {"between_tau_and_2tau_damped_swings", 1.5L, true, false},
         {"above_2tau_growing_swings", 2.5L, true, true},
     };
-    for (const auto &C : Cases) {
+    for (const auto& C : Cases) {
         ResetModelToProgramLoad();
         const int K = AddRestingDrop(0, 0, 5e-7L, 2);
         Voltage = 0;
@@ -274,7 +274,7 @@ TEST_F(DropMotion, StepLengthAgainstRelaxationTime)
 TEST_F(DropMotion, SmallDropsGoUnstableAtTheLongestStep)
 {
     const struct {
-        const char *Name;
+        const char* Name;
         Extended Radius;
         bool Stable;
     } Cases[] = {
@@ -283,7 +283,7 @@ TEST_F(DropMotion, SmallDropsGoUnstableAtTheLongestStep)
         {"0_36um_stable", 3.6e-7L, true},
         {"1_09um_stable", 1.09e-6L, true},
     };
-    for (const auto &C : Cases) {
+    for (const auto& C : Cases) {
         ResetModelToProgramLoad();
         const int K = AddRestingDrop(0, 0, C.Radius, 1);
         Voltage = 0;
@@ -316,7 +316,7 @@ TEST_F(DropMotion, SmallestDropLeavesAfterAboutTwentySixLongSteps)
 TEST_F(DropMotion, RimTestIsStrict)
 {
     const struct {
-        const char *Name;
+        const char* Name;
         Extended X, Y, Radius;
         bool Outside;
     } Cases[] = {
@@ -330,7 +330,7 @@ TEST_F(DropMotion, RimTestIsStrict)
     };
     Voltage = 0;
     TimeStep = 0;
-    for (const auto &C : Cases) {
+    for (const auto& C : Cases) {
         ResetModelToProgramLoad();
         const int K = AddRestingDrop(C.X, C.Y, C.Radius, 1);
         EXPECT_EQ(StepDrop(K).Outside, C.Outside) << C.Name;
@@ -391,7 +391,8 @@ TEST_F(DropMotion, InformationPageFormulasRecoverTheDrop)
     EXPECT_NEAR(R, 5e-7, 5e-7 * 1e-6);
     EXPECT_NEAR(Q / 1.602176462e-19, 2.0, 1e-6);
     // With the floating voltage rounded to the whole volts a pupil can set, the charge is still close to 2 e.
-    const double Q84 = 18 * std::numbers::pi * D * std::sqrt(Eta * Eta * Eta / (2 * Rho * G)) * std::sqrt(V * V * V) / 84;
+    const double Q84 =
+        18 * std::numbers::pi * D * std::sqrt(Eta * Eta * Eta / (2 * Rho * G)) * std::sqrt(V * V * V) / 84;
     EXPECT_NEAR(Q84 / 1.602176462e-19, 2.0, 0.01);
 }
 

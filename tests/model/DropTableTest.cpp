@@ -5,7 +5,7 @@
 #include <cmath>
 
 struct SprayCase {
-    const char *Name;
+    const char* Name;
     DrawSeed Draws;
     double X, Y;
     double Charge;
@@ -24,15 +24,21 @@ TEST_F(SprayDraws, DrawsGivePositionChargeRadiusAndPixels)
         {"highest_draws", {25, 79, 9, 79, 0xCCC68BC7u}, 2.4e-5, 7.8e-6, 0x1.d8e107e13dd75p-60, 1.09e-6, 340, 181},
         {"centre_draws", {13, 40, 1, 20, 0x2A99727Fu}, 0.0, 0.0, 0x1.7a4d9fe764ac4p-62, 5e-7, 220, 220},
         {"left_low", {5, 10, 3, 40, 0xFE9E70C0u}, -1.6e-5, -6e-6, 0x1.7a4d9fe764ac4p-61, 7e-7, 140, 250},
-        {"seven_charges_rounded_from_extended", {20, 70, 6, 60, 0x2D65870Au}, 1.4e-5, 6e-6, 0x1.4b03ebea7816bp-60,
-         9e-7, 290, 190},
+        {"seven_charges_rounded_from_extended",
+         {20, 70, 6, 60, 0x2D65870Au},
+         1.4e-5,
+         6e-6,
+         0x1.4b03ebea7816bp-60,
+         9e-7,
+         290,
+         190},
     };
-    for (const auto &C : Cases) {
+    for (const auto& C : Cases) {
         ResetModelToProgramLoad();
         RandSeed = C.Draws.Seed;
         SprayDrops();
         ASSERT_EQ(DropCount, SprayBatch) << C.Name;
-        const TDrop &D = Drops[1];
+        const TDrop& D = Drops[1];
         EXPECT_EQ(static_cast<double>(D.X), C.X) << C.Name;
         EXPECT_EQ(static_cast<double>(D.Y), C.Y) << C.Name;
         EXPECT_EQ(D.X, static_cast<Extended>(C.X)) << C.Name << ": X is stored as the widened double";
@@ -53,7 +59,7 @@ TEST_F(SprayDraws, StoredRadiiLieJustBelowHalfPixels)
 {
     // d = 0, 20, 40, 60: the stored double radius is a little below 0.30, 0.50, 0.70, 0.90 micrometres.
     const struct {
-        const char *Name;
+        const char* Name;
         DrawSeed Draws;
         Extended HalfPixel;
     } Cases[] = {
@@ -62,7 +68,7 @@ TEST_F(SprayDraws, StoredRadiiLieJustBelowHalfPixels)
         {"d40_below_3_5", {5, 10, 3, 40, 0xFE9E70C0u}, 3.5L},
         {"d60_below_4_5", {20, 70, 6, 60, 0x2D65870Au}, 4.5L},
     };
-    for (const auto &C : Cases) {
+    for (const auto& C : Cases) {
         ResetModelToProgramLoad();
         RandSeed = C.Draws.Seed;
         SprayDrops();
@@ -75,7 +81,7 @@ TEST_F(SprayDraws, StoredRadiiLieJustBelowHalfPixels)
 TEST_F(ModelTest, OneSprayTakesTwentyDrawsInOrder)
 {
     // Draws (a, b, c, d) of seed 20261215, worked out from the generator's definition outside the program.
-    const int Draws[10][4] = {{18, 35, 2, 14}, {9, 36, 6, 69}, {17, 55, 7, 17}, {4, 73, 3, 7},  {12, 11, 5, 15},
+    const int Draws[10][4] = {{18, 35, 2, 14}, {9, 36, 6, 69}, {17, 55, 7, 17}, {4, 73, 3, 7},   {12, 11, 5, 15},
                               {14, 29, 0, 19}, {8, 43, 3, 4},  {20, 69, 5, 64}, {20, 62, 4, 52}, {8, 17, 9, 62}};
     RandSeed = 20261215u;
     TableCleared = true;
@@ -88,7 +94,7 @@ TEST_F(ModelTest, OneSprayTakesTwentyDrawsInOrder)
     ASSERT_EQ(DropCount, 10);
     EXPECT_EQ(RandSeed, 3381765463u);
     for (int I = 0; I < 10; ++I) {
-        const TDrop &D = Drops[I + 1];
+        const TDrop& D = Drops[I + 1];
         const auto [A, B, C, Dd] = Draws[I];
         EXPECT_EQ(D.ScreenX, 220 + 10 * (A - 13)) << "slot " << I + 1;
         EXPECT_EQ(D.ScreenY, 260 - B) << "slot " << I + 1;
@@ -100,7 +106,7 @@ TEST_F(ModelTest, OneSprayTakesTwentyDrawsInOrder)
 TEST(PixelMapping, HalfwayProductsGoToTheEvenPixel)
 {
     const struct {
-        const char *Name;
+        const char* Name;
         Extended Product;
         int Offset;  // Round(product)
     } Cases[] = {
@@ -111,7 +117,7 @@ TEST(PixelMapping, HalfwayProductsGoToTheEvenPixel)
         {"minus_one_and_half_to_minus_two", -1.5L, -2},
         {"minus_two_and_half_to_minus_two", -2.5L, -2},
     };
-    for (const auto &C : Cases) {
+    for (const auto& C : Cases) {
         // A position whose product with PixelsPerMetre is exactly the halfway value.
         Extended M = C.Product / PixelsPerMetre;
         for (int Tries = 0; Tries < 8 && M * PixelsPerMetre != C.Product; ++Tries)
@@ -201,7 +207,7 @@ TEST_F(ModelTest, AddDropStoresArgumentsAndRoundsChargeAndRadiusToDouble)
     const Extended Charge = 3 * ElementaryCharge;
     const Extended Radius = 0.0000003L + 7 * 0.00000001L;
     AddDrop(2.2e-6L, -1.2e-6L, 0.25L, -0.5L, Charge, Radius);
-    const TDrop &D = Drops[1];
+    const TDrop& D = Drops[1];
     EXPECT_EQ(D.X, 2.2e-6L);
     EXPECT_EQ(D.Y, -1.2e-6L);
     EXPECT_EQ(D.VX, 0.25L);

@@ -23,7 +23,7 @@ struct DrawSeed {
 };
 
 // True when every field a caller can see is equal (the caches are checked where they matter).
-inline bool SameVisibleFields(const TDrop &L, const TDrop &R)
+inline bool SameVisibleFields(const TDrop& L, const TDrop& R)
 {
     return L.X == R.X && L.Y == R.Y && L.VX == R.VX && L.VY == R.VY && L.AX == R.AX && L.AY == R.AY &&
            L.ScreenX == R.ScreenX && L.ScreenY == R.ScreenY && L.PrevScreenX == R.PrevScreenX &&

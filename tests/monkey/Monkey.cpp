@@ -40,13 +40,13 @@ private:
 namespace {
 
 enum ButtonIndex { Spray, Clear, End, Info, Page1, Page2, Page3, InfoClose, Start, Stop, Reset, ButtonKinds };
-const char* const ButtonNames[ButtonKinds] = {"Sprühen", "Löschen",   "Ende",  "Info",  "Informationen",
-                                              "Anleitung", "Konstanten", "Infobox schließen", "Start", "Stopp",
-                                              "Reset"};
+const char* const ButtonNames[ButtonKinds] = {"Sprühen",       "Löschen",   "Ende",       "Info",
+                                              "Informationen", "Anleitung", "Konstanten", "Infobox schließen",
+                                              "Start",         "Stopp",     "Reset"};
 const int ButtonWeights[ButtonKinds] = {40, 14, 1, 12, 8, 8, 8, 14, 24, 24, 16};
 
-const int KeyCodes[] = {Qt::Key_Up, Qt::Key_Down, Qt::Key_PageUp, Qt::Key_PageDown, Qt::Key_Home, Qt::Key_End,
-                          Qt::Key_Left, Qt::Key_Right};
+const int KeyCodes[] = {Qt::Key_Up,   Qt::Key_Down, Qt::Key_PageUp, Qt::Key_PageDown,
+                        Qt::Key_Home, Qt::Key_End,  Qt::Key_Left,   Qt::Key_Right};
 const char* const SliderKeyNames[] = {"Up", "Down", "PageUp", "PageDown", "Home", "End", "Left", "Right"};
 const char* const MouseModes[] = {"groove click at", "thumb drag to", "thumb click, position"};
 const char* const EditNames[] = {"Edit2", "Edit6", "Edit8"};
@@ -57,9 +57,9 @@ struct KindWeight {
 };
 // Weights per 1000-ish actions; closing is rare so that most sequences run their full length.
 const KindWeight KindWeights[] = {
-    {ActionKind::Click, 400},       {ActionKind::Poke, 50},        {ActionKind::VoltageKeys, 90},
-    {ActionKind::VoltageMouse, 60}, {ActionKind::UpDownArrow, 70}, {ActionKind::SpeedKeys, 50},
-    {ActionKind::SpeedMouse, 30},   {ActionKind::Radio, 40},       {ActionKind::Type, 40},
+    {ActionKind::Click, 400},       {ActionKind::Poke, 50},           {ActionKind::VoltageKeys, 90},
+    {ActionKind::VoltageMouse, 60}, {ActionKind::UpDownArrow, 70},    {ActionKind::SpeedKeys, 50},
+    {ActionKind::SpeedMouse, 30},   {ActionKind::Radio, 40},          {ActionKind::Type, 40},
     {ActionKind::Idle, 45},         {ActionKind::ClearThenSpray, 15}, {ActionKind::SprayBurst, 25},
 };
 constexpr int CloseOneIn = 3000;
@@ -67,17 +67,28 @@ constexpr int CloseOneIn = 3000;
 TButton& ButtonOf(TForm1& W, int Which)
 {
     switch (Which) {
-    case Spray: return W.Button2();
-    case Clear: return W.Button1();
-    case End: return W.Ende();
-    case Info: return W.Button5();
-    case Page1: return W.Button9();
-    case Page2: return W.Button10();
-    case Page3: return W.Button11();
-    case InfoClose: return W.Button8();
-    case Start: return W.Button3();
-    case Stop: return W.Button6();
-    default: return W.Button7();
+    case Spray:
+        return W.Button2();
+    case Clear:
+        return W.Button1();
+    case End:
+        return W.Ende();
+    case Info:
+        return W.Button5();
+    case Page1:
+        return W.Button9();
+    case Page2:
+        return W.Button10();
+    case Page3:
+        return W.Button11();
+    case InfoClose:
+        return W.Button8();
+    case Start:
+        return W.Button3();
+    case Stop:
+        return W.Button6();
+    default:
+        return W.Button7();
     }
 }
 
@@ -101,7 +112,8 @@ QStyleOptionSlider SliderOption(QSlider& Slider)
     Option.sliderValue = Slider.value();
     Option.singleStep = Slider.singleStep();
     Option.pageStep = Slider.pageStep();
-    if (Slider.orientation() == Qt::Horizontal) Option.state |= QStyle::State_Horizontal;
+    if (Slider.orientation() == Qt::Horizontal)
+        Option.state |= QStyle::State_Horizontal;
     return Option;
 }
 
@@ -157,21 +169,45 @@ std::string Describe(const MonkeyAction& Action)
 {
     std::ostringstream S;
     switch (Action.Kind) {
-    case ActionKind::Click: S << "click where \"" << ButtonNames[Action.A] << "\" lies"; break;
-    case ActionKind::Poke: S << "click sent straight to \"" << ButtonNames[Action.A] << "\""; break;
+    case ActionKind::Click:
+        S << "click where \"" << ButtonNames[Action.A] << "\" lies";
+        break;
+    case ActionKind::Poke:
+        S << "click sent straight to \"" << ButtonNames[Action.A] << "\"";
+        break;
     case ActionKind::VoltageKeys:
         S << "voltage slider: key " << SliderKeyNames[Action.A] << " x" << Action.B;
         break;
-    case ActionKind::VoltageMouse: S << "voltage slider: " << MouseModes[Action.A] << ' ' << Action.B; break;
-    case ActionKind::UpDownArrow: S << (Action.A ? "upper" : "lower") << " arrow x" << Action.B; break;
-    case ActionKind::SpeedKeys: S << "speed slider: key " << SliderKeyNames[Action.A] << " x" << Action.B; break;
-    case ActionKind::SpeedMouse: S << "speed slider: " << MouseModes[Action.A] << ' ' << Action.B; break;
-    case ActionKind::Radio: S << (Action.A ? "\"mit Linien\"" : "\"ohne Linien\""); break;
-    case ActionKind::Type: S << "type " << Action.B << " characters into " << EditNames[Action.A]; break;
-    case ActionKind::CloseWindow: S << "close the window"; break;
-    case ActionKind::Idle: S << "let " << Action.B << " passes run"; break;
-    case ActionKind::ClearThenSpray: S << "\"Löschen\" then \"Sprühen\" in one pump call"; break;
-    case ActionKind::SprayBurst: S << "\"Sprühen\" x" << Action.B << " in one pump call"; break;
+    case ActionKind::VoltageMouse:
+        S << "voltage slider: " << MouseModes[Action.A] << ' ' << Action.B;
+        break;
+    case ActionKind::UpDownArrow:
+        S << (Action.A ? "upper" : "lower") << " arrow x" << Action.B;
+        break;
+    case ActionKind::SpeedKeys:
+        S << "speed slider: key " << SliderKeyNames[Action.A] << " x" << Action.B;
+        break;
+    case ActionKind::SpeedMouse:
+        S << "speed slider: " << MouseModes[Action.A] << ' ' << Action.B;
+        break;
+    case ActionKind::Radio:
+        S << (Action.A ? "\"mit Linien\"" : "\"ohne Linien\"");
+        break;
+    case ActionKind::Type:
+        S << "type " << Action.B << " characters into " << EditNames[Action.A];
+        break;
+    case ActionKind::CloseWindow:
+        S << "close the window";
+        break;
+    case ActionKind::Idle:
+        S << "let " << Action.B << " passes run";
+        break;
+    case ActionKind::ClearThenSpray:
+        S << "\"Löschen\" then \"Sprühen\" in one pump call";
+        break;
+    case ActionKind::SprayBurst:
+        S << "\"Sprühen\" x" << Action.B << " in one pump call";
+        break;
     }
     return S.str();
 }
@@ -181,9 +217,11 @@ std::vector<MonkeyAction> MakeSequence(std::uint64_t Seed, int Length)
     std::mt19937_64 Rng(Seed);
     auto Below = [&Rng](int N) { return static_cast<int>(Rng() % static_cast<std::uint64_t>(N)); };
     int KindTotal = 0;
-    for (const KindWeight& K : KindWeights) KindTotal += K.Weight;
+    for (const KindWeight& K : KindWeights)
+        KindTotal += K.Weight;
     int ButtonTotal = 0;
-    for (int W : ButtonWeights) ButtonTotal += W;
+    for (int W : ButtonWeights)
+        ButtonTotal += W;
 
     std::vector<MonkeyAction> Actions;
     Actions.reserve(static_cast<std::size_t>(Length));
@@ -206,7 +244,8 @@ std::vector<MonkeyAction> MakeSequence(std::uint64_t Seed, int Length)
         case ActionKind::Click:
         case ActionKind::Poke: {
             int B = Below(ButtonTotal);
-            for (A.A = 0; A.A < ButtonKinds - 1 && B >= ButtonWeights[A.A]; ++A.A) B -= ButtonWeights[A.A];
+            for (A.A = 0; A.A < ButtonKinds - 1 && B >= ButtonWeights[A.A]; ++A.A)
+                B -= ButtonWeights[A.A];
             break;
         }
         case ActionKind::VoltageKeys:
@@ -227,7 +266,9 @@ std::vector<MonkeyAction> MakeSequence(std::uint64_t Seed, int Length)
             A.A = Below(2);
             A.B = Below(5) == 0 ? 1 + Below(120) : 1 + Below(4);
             break;
-        case ActionKind::Radio: A.A = Below(2); break;
+        case ActionKind::Radio:
+            A.A = Below(2);
+            break;
         case ActionKind::Type:
             A.A = Below(3);
             A.B = 1 + Below(8);
@@ -236,8 +277,11 @@ std::vector<MonkeyAction> MakeSequence(std::uint64_t Seed, int Length)
             // Now and then long enough for fast drops to reach the rim.
             A.B = Below(60) == 0 ? 2000 + Below(13000) : 1 + Below(40);
             break;
-        case ActionKind::SprayBurst: A.B = 2 + Below(9); break;
-        default: break;
+        case ActionKind::SprayBurst:
+            A.B = 2 + Below(9);
+            break;
+        default:
+            break;
         }
         Actions.push_back(A);
     }
@@ -278,13 +322,16 @@ void Monkey::StartWindow(std::uint64_t Seed)
     RandSeed = static_cast<std::uint32_t>(Seed * 2654435761u + 1);
     FTextSeed = static_cast<std::uint32_t>(Seed) | 1u;
     FForm->show();
-    if (!QTest::qWaitFor([this] { return FForm->Activated(); })) Fail("the window never became active");
+    if (!QTest::qWaitFor([this] { return FForm->Activated(); }))
+        Fail("the window never became active");
     FForm->activateWindow();
     FForm->TrackBar1().setFocus();
     // Painting is most of the cost of an action; every tenth sequence paints, the others switch the window's
     // updates off once it is shown, so that it stays shown, active and clickable without painting.
-    if (Seed % PaintedEvery != 0) FForm->setUpdatesEnabled(false);
-    for (PumpRecord& R : FRecords) R.Valid = false;
+    if (Seed % PaintedEvery != 0)
+        FForm->setUpdatesEnabled(false);
+    for (PumpRecord& R : FRecords)
+        R.Valid = false;
     FExpectedFloating = 0;
     FEdit2Typed = false;
     FClosed = false;
@@ -292,12 +339,14 @@ void Monkey::StartWindow(std::uint64_t Seed)
     FDepth = 0;
     FIdle = 0;
     FPumpsThisSequence = 0;
-    QObject::connect(&FForm->TrackBar1(), &QSlider::valueChanged, FForm.get(), [this](int Position) { VoltageTaken(Position); });
+    QObject::connect(&FForm->TrackBar1(), &QSlider::valueChanged, FForm.get(),
+                     [this](int Position) { VoltageTaken(Position); });
 }
 
 void Monkey::StopWindow()
 {
-    if (!FForm) return;
+    if (!FForm)
+        return;
     FForm.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::processEvents();
@@ -307,7 +356,8 @@ void Monkey::VoltageTaken(int Position)
 {
     // Every change of the slider takes the voltage; the user's typed text is gone from then on.
     const int Volts = VoltageMax - Position;
-    if (Volts != 0) FExpectedFloating = Volts;
+    if (Volts != 0)
+        FExpectedFloating = Volts;
     FEdit2Typed = false;
 }
 
@@ -325,10 +375,12 @@ MonkeyResult Monkey::Run(std::uint64_t Seed, const std::vector<MonkeyAction>& Ac
             break;
         }
         // Outside a run: the message loop dispatches the action and whatever it posts.
-        for (PumpRecord& R : FRecords) R.Valid = false;
+        for (PumpRecord& R : FRecords)
+            R.Valid = false;
         PerformNext();
         QCoreApplication::processEvents();
-        if (FClosed || FResult.Failed) break;
+        if (FClosed || FResult.Failed)
+            break;
         CheckAll("in the message loop");
         Check(DropCount == 0, "without a run the drop table is empty");
         Check(!FForm->Button3().Enabled(), "without a run \"Start\" is greyed");
@@ -350,9 +402,11 @@ void Monkey::PerformNext()
 
 void Monkey::Pump()
 {
-    if (FClosed) Fail("the run loop pumped again after the window was closed");
+    if (FClosed)
+        Fail("the run loop pumped again after the window was closed");
     ++FPumpsThisSequence;
-    if (FFault && FPumpsThisSequence == FFaultAtPump) FFault();
+    if (FFault && FPumpsThisSequence == FFaultAtPump)
+        FFault();
     if (FPumpsThisSequence > PumpLimit) {
         Fail("the run loop does not end");
         StopRequested = true;
@@ -366,13 +420,15 @@ void Monkey::Pump()
     }
     ++FStats.Passes;
     const std::size_t Depth = static_cast<std::size_t>(FDepth);
-    if (FRecords.size() <= Depth + 1) FRecords.resize(Depth + 2);
+    if (FRecords.size() <= Depth + 1)
+        FRecords.resize(Depth + 2);
     PumpRecord& Here = FRecords[Depth];
     if (Here.Valid) {
         CheckPass(Here);
     } else {
         // The first pump of a run: its entry took the slider's voltage.
-        if (Voltage != 0) FExpectedFloating = Voltage;
+        if (Voltage != 0)
+            FExpectedFloating = Voltage;
     }
     CheckAll("after a pass");
 
@@ -387,7 +443,8 @@ void Monkey::Pump()
     }
     FForm->Dispatch();
     --FDepth;
-    if (FAborting) return;
+    if (FAborting)
+        return;
     CheckAll("after the handlers of a pump");
     RecordPump(FRecords[Depth]);
 }
@@ -405,13 +462,15 @@ std::vector<Monkey::DropId> Monkey::Table() const
     std::vector<DropId> Ids;
     const int Count = std::clamp(DropCount, 0, DropCapacity);
     Ids.reserve(static_cast<std::size_t>(Count));
-    for (int I = 1; I <= Count; ++I) Ids.push_back({Drops[I].X, Drops[I].Radius, Drops[I].Charge});
+    for (int I = 1; I <= Count; ++I)
+        Ids.push_back({Drops[I].X, Drops[I].Radius, Drops[I].Charge});
     return Ids;
 }
 
 void Monkey::Fail(const std::string& Message)
 {
-    if (FResult.Failed) return;
+    if (FResult.Failed)
+        return;
     FResult.Failed = true;
     FResult.FailedAction = static_cast<int>(FNext) - 1;
     FResult.Message = Message;
@@ -422,7 +481,8 @@ void Monkey::Fail(const std::string& Message)
 
 void Monkey::Check(bool Condition, const char* What)
 {
-    if (!Condition) Fail(What);
+    if (!Condition)
+        Fail(What);
 }
 
 void Monkey::CheckPass(PumpRecord& Record)
@@ -453,7 +513,8 @@ void Monkey::CheckPass(PumpRecord& Record)
         return;
     }
     std::size_t Removed = 0;
-    while (Removed < Now.size() && Now[Removed] == Before[Removed]) ++Removed;
+    while (Removed < Now.size() && Now[Removed] == Before[Removed])
+        ++Removed;
     Check(std::equal(Now.begin() + static_cast<std::ptrdiff_t>(Removed), Now.end(),
                      Before.begin() + static_cast<std::ptrdiff_t>(Removed) + 1),
           "a removal closes the gap and keeps the order of the other drops");
@@ -469,7 +530,8 @@ void Monkey::CheckPass(PumpRecord& Record)
 
 void Monkey::CheckAll(const char* Where)
 {
-    if (FResult.Failed) return;
+    if (FResult.Failed)
+        return;
     if (!IncidentList.empty()) {
         const std::string First = IncidentList.front();
         IncidentList.clear();
@@ -478,10 +540,12 @@ void Monkey::CheckAll(const char* Where)
     }
     TForm1& W = *FForm;
     auto Require = [this, Where](bool Condition, const char* What) {
-        if (!Condition) Fail(std::string(What) + " (" + Where + ")");
+        if (!Condition)
+            Fail(std::string(What) + " (" + Where + ")");
     };
     Require(DropCount >= 0 && DropCount <= MaxDrops, "DropCount stays within 0..45");
-    if (DropCount == MaxDrops) ++FStats.FullTables;
+    if (DropCount == MaxDrops)
+        ++FStats.FullTables;
     for (int I = 1; I <= std::clamp(DropCount, 0, MaxDrops); ++I) {
         const TDrop& D = Drops[I];
         // Every slot in use holds a sprayed drop: radius 0.30..1.09 um, charge 1..10 elementary charges.
@@ -511,14 +575,16 @@ void Monkey::CheckAll(const char* Where)
     Require(StartShown + StopShown + ResetShown == 1, "exactly one of Start, Stopp, Reset is visible");
     Require(StopShown == StopwatchRunning, "\"Stopp\" shows exactly while the stopwatch runs");
     Require(W.Gauge1().Progress() >= 0 && W.Gauge1().Progress() <= 100, "the gauge stays within 0..100");
-    if (StartShown) Require(W.Gauge1().Progress() == 0, "with \"Start\" shown the gauge is empty");
-    Require(W.Edit6().Visible() == ResetShown && W.Edit8().Visible() == ResetShown &&
-                W.Label6().Visible() == ResetShown,
-            "the time and floating-voltage displays show exactly with \"Reset\"");
+    if (StartShown)
+        Require(W.Gauge1().Progress() == 0, "with \"Start\" shown the gauge is empty");
+    Require(
+        W.Edit6().Visible() == ResetShown && W.Edit8().Visible() == ResetShown && W.Label6().Visible() == ResetShown,
+        "the time and floating-voltage displays show exactly with \"Reset\"");
 
     const int Pages = W.Image2().Visible() + W.Image3().Visible() + W.Image4().Visible();
     Require(Pages <= 1, "at most one information page shows");
-    if (!W.Panel10().Visible()) Require(Pages == 0, "a closed overlay keeps no page");
+    if (!W.Panel10().Visible())
+        Require(Pages == 0, "a closed overlay keeps no page");
     Require(W.RadioButton1().Checked() != W.RadioButton2().Checked(), "exactly one scale button is chosen");
 }
 
@@ -527,7 +593,8 @@ std::optional<std::string> Monkey::CheckRelations()
     FResult = {};
     FAborting = false;
     CheckAll("on request");
-    if (!FResult.Failed) return std::nullopt;
+    if (!FResult.Failed)
+        return std::nullopt;
     const std::string Message = FResult.Message;
     FResult = {};
     FAborting = false;
@@ -537,24 +604,24 @@ std::optional<std::string> Monkey::CheckRelations()
 Monkey::Snapshot Monkey::Take() const
 {
     TForm1& W = *FForm;
-    Snapshot S{Voltage, FloatingVoltage, SpeedFactor, SimTime, TimeStep, StopRequested, TableCleared,
-               StopwatchRunning, Table(), {}, {}, {}};
-    for (QWidget* C : std::initializer_list<QWidget*>{&W.Button3(), &W.Button6(), &W.Button7(), &W.Edit6(),
-                                                      &W.Edit8(), &W.Label6(), &W.Panel5(), &W.Panel6(),
-                                                      &W.Panel10(), &W.Image2(), &W.Image3(), &W.Image4()}) {
+    Snapshot S{Voltage,      FloatingVoltage,  SpeedFactor, SimTime, TimeStep, StopRequested,
+               TableCleared, StopwatchRunning, Table(),     {},      {},       {}};
+    for (QWidget* C : std::initializer_list<QWidget*>{&W.Button3(), &W.Button6(), &W.Button7(), &W.Edit6(), &W.Edit8(),
+                                                      &W.Label6(), &W.Panel5(), &W.Panel6(), &W.Panel10(), &W.Image2(),
+                                                      &W.Image3(), &W.Image4()}) {
         S.Shown.push_back(!C->isHidden());
     }
     S.Shown.push_back(W.Button3().Enabled());
     S.Shown.push_back(W.RadioButton2().Checked());
     S.Texts = {W.Edit2().Text(), W.Edit6().Text(), W.Edit8().Text()};
-    S.Positions = {W.TrackBar1().Position(), W.UpDown1().Position(), W.TrackBar2().Position(),
-                   W.Gauge1().Progress()};
+    S.Positions = {W.TrackBar1().Position(), W.UpDown1().Position(), W.TrackBar2().Position(), W.Gauge1().Progress()};
     return S;
 }
 
 void Monkey::ExpectUnchanged(const Snapshot& Before, const char* What)
 {
-    if (!(Take() == Before)) Fail(std::string(What) + " changed something");
+    if (!(Take() == Before))
+        Fail(std::string(What) + " changed something");
     ++FStats.IgnoredClicks;
 }
 
@@ -585,7 +652,8 @@ void Monkey::ClickButton(int Which, bool Direct)
     const Snapshot Before = Take();
     const bool Covered = W.Panel10().isVisible() && Target.parentWidget() != &W.GroupBox1();
     // A spray may start a run whose pumps nest at this depth; it has no pass before its first pump.
-    if (Which == Spray) FRecords[static_cast<std::size_t>(FDepth)].Valid = false;
+    if (Which == Spray)
+        FRecords[static_cast<std::size_t>(FDepth)].Valid = false;
     if (Direct && Covered && Target.isEnabled()) {
         // Under the open overlay the keyboard still reaches a button that has the focus.
         Target.setFocus(Qt::TabFocusReason);
@@ -595,10 +663,12 @@ void Monkey::ClickButton(int Which, bool Direct)
     } else {
         ClickAt(Centre);
     }
-    if (FAborting || FClosed) return;
+    if (FAborting || FClosed)
+        return;
     const bool Acted = Reaches || (Direct && Covered && Target.isEnabled());
     if (!Acted) {
-        if (Passive(Hit) || Hit == &Target) ExpectUnchanged(Before, "a click on a hidden, greyed or covered button");
+        if (Passive(Hit) || Hit == &Target)
+            ExpectUnchanged(Before, "a click on a hidden, greyed or covered button");
         return;
     }
     // What the button's own handler must have done.
@@ -608,7 +678,8 @@ void Monkey::ClickButton(int Which, bool Direct)
         Check(W.Button3().Visible(), "\"Sprühen\" shows \"Start\"");
         if (Count > 0 && !Before.TableCleared) {
             // Joined the active run.
-            if (Count > SprayRefusedAbove) ++FStats.RefusedSprays;
+            if (Count > SprayRefusedAbove)
+                ++FStats.RefusedSprays;
             Check(DropCount == (Count > SprayRefusedAbove ? Count : Count + 5),
                   "\"Sprühen\" adds five drops, none above 40");
             const std::vector<DropId> After = Table();
@@ -626,7 +697,9 @@ void Monkey::ClickButton(int Which, bool Direct)
         Check(DropCount == 0 && StopRequested && TableCleared, "\"Löschen\" empties the table and stops the run");
         Check(W.Button3().Visible() && SimTime == 0 && W.Gauge1().Progress() == 0, "\"Löschen\" resets the watch");
         break;
-    case End: Check(StopRequested && !W.isVisible(), "\"Ende\" stops the run and closes the window"); break;
+    case End:
+        Check(StopRequested && !W.isVisible(), "\"Ende\" stops the run and closes the window");
+        break;
     case Info:
         Check(W.Panel10().Visible(), "\"Info\" opens the overlay");
         Check(Before.Shown[8] || !(W.Image2().Visible() || W.Image3().Visible() || W.Image4().Visible()),
@@ -640,7 +713,9 @@ void Monkey::ClickButton(int Which, bool Direct)
               "a page button shows its page alone");
         break;
     }
-    case InfoClose: Check(!W.Panel10().Visible(), "\"Infobox schließen\" closes the overlay"); break;
+    case InfoClose:
+        Check(!W.Panel10().Visible(), "\"Infobox schließen\" closes the overlay");
+        break;
     case Start:
         Check(W.Button6().Visible() && StopwatchRunning && SimTime == 0, "\"Start\" runs the watch from 0");
         Check(W.TrackBar1().Position() == VoltageMax && Voltage == 0, "\"Start\" switches the field off");
@@ -650,7 +725,8 @@ void Monkey::ClickButton(int Which, bool Direct)
         Check(W.Button7().Visible() && !StopwatchRunning, "\"Stopp\" stops the watch and shows \"Reset\"");
         Check(W.Edit6().Text() == FloatToStrF(SimTime, ffFixed, 6, 2) + "s", "\"Stopp\" shows SimTime");
         Check(W.Edit8().Text() == FloatToStr(FloatingVoltage) + " V", "\"Stopp\" shows the floating voltage");
-        if (SimTime > 0) ++FStats.Measurements;
+        if (SimTime > 0)
+            ++FStats.Measurements;
         break;
     case Reset:
         Check(W.Button3().Visible() && SimTime == 0 && !StopwatchRunning && W.Gauge1().Progress() == 0,
@@ -658,7 +734,8 @@ void Monkey::ClickButton(int Which, bool Direct)
         Check(W.Edit6().Text() == std::string(11, ' '), "\"Reset\" blanks the time with 11 spaces");
         Check(W.Button3().Enabled() == Before.Shown[12], "\"Reset\" leaves \"Start\" enabled or greyed");
         break;
-    default: break;
+    default:
+        break;
     }
 }
 
@@ -669,7 +746,8 @@ void Monkey::SliderKeys(QWidget* Slider, int Key, int Repeats)
     for (int I = 0; I < Repeats; ++I) {
         QKeyEvent Press(QEvent::KeyPress, Key, Qt::NoModifier, QString(), I > 0);
         QApplication::sendEvent(Slider, &Press);
-        if (FAborting || FClosed) return;
+        if (FAborting || FClosed)
+            return;
     }
     QKeyEvent Release(QEvent::KeyRelease, Key, Qt::NoModifier);
     QApplication::sendEvent(Slider, &Release);
@@ -686,11 +764,14 @@ void Monkey::SliderMouse(QWidget* Widget, int Mode, int Target)
         // Covered by the overlay: the click lands there.
         const Snapshot Before = Take();
         ClickAt(ThumbInWindow);
-        if (!FAborting && !FClosed && Passive(Hit)) ExpectUnchanged(Before, "a click on the covered slider");
+        if (!FAborting && !FClosed && Passive(Hit))
+            ExpectUnchanged(Before, "a click on the covered slider");
         return;
     }
     switch (Mode) {
-    case 0: QTest::mouseClick(&Slider, Qt::LeftButton, Qt::NoModifier, Goal); break;
+    case 0:
+        QTest::mouseClick(&Slider, Qt::LeftButton, Qt::NoModifier, Goal);
+        break;
     case 1:
         QTest::mousePress(&Slider, Qt::LeftButton, Qt::NoModifier, Thumb);
         QTest::mouseMove(&Slider, (Thumb + Goal) / 2);
@@ -701,7 +782,9 @@ void Monkey::SliderMouse(QWidget* Widget, int Mode, int Target)
                  std::to_string(Target));
         }
         break;
-    default: QTest::mouseClick(&Slider, Qt::LeftButton, Qt::NoModifier, Thumb); break;
+    default:
+        QTest::mouseClick(&Slider, Qt::LeftButton, Qt::NoModifier, Thumb);
+        break;
     }
 }
 
@@ -713,9 +796,11 @@ void Monkey::TypeInto(int Which, int Length)
     QWidget* Hit = HitAt(Centre);
     const Snapshot Before = Take();
     ClickAt(Centre);
-    if (FAborting || FClosed) return;
+    if (FAborting || FClosed)
+        return;
     if (Hit != Edit) {
-        if (Passive(Hit)) ExpectUnchanged(Before, "a click where a hidden or covered edit field lies");
+        if (Passive(Hit))
+            ExpectUnchanged(Before, "a click where a hidden or covered edit field lies");
         return;
     }
     static const QString Alphabet = QStringLiteral("0123456789,.- Vsäöüß");
@@ -740,7 +825,8 @@ void Monkey::TypeInto(int Which, int Length)
     Snapshot After = Take();
     Snapshot Expected = Before;
     Expected.Texts = After.Texts;
-    if (!(After == Expected)) Fail("typing into an edit field changed the experiment");
+    if (!(After == Expected))
+        Fail("typing into an edit field changed the experiment");
 }
 
 namespace {
@@ -751,13 +837,25 @@ int AfterKeys(int Position, int Key, int Repeats, int Min, int Max)
     for (int I = 0; I < Repeats; ++I) {
         switch (Key) {
         case Qt::Key_Up:
-        case Qt::Key_Left: Position -= 1; break;
+        case Qt::Key_Left:
+            Position -= 1;
+            break;
         case Qt::Key_Down:
-        case Qt::Key_Right: Position += 1; break;
-        case Qt::Key_PageUp: Position -= 2; break;
-        case Qt::Key_PageDown: Position += 2; break;
-        case Qt::Key_Home: Position = Min; break;
-        default: Position = Max; break;
+        case Qt::Key_Right:
+            Position += 1;
+            break;
+        case Qt::Key_PageUp:
+            Position -= 2;
+            break;
+        case Qt::Key_PageDown:
+            Position += 2;
+            break;
+        case Qt::Key_Home:
+            Position = Min;
+            break;
+        default:
+            Position = Max;
+            break;
         }
         Position = std::clamp(Position, Min, Max);
     }
@@ -770,19 +868,27 @@ void Monkey::Perform(const MonkeyAction& A)
 {
     TForm1& W = *FForm;
     switch (A.Kind) {
-    case ActionKind::Click: ClickButton(A.A, false); break;
-    case ActionKind::Poke: ClickButton(A.A, true); break;
+    case ActionKind::Click:
+        ClickButton(A.A, false);
+        break;
+    case ActionKind::Poke:
+        ClickButton(A.A, true);
+        break;
     case ActionKind::VoltageKeys:
     case ActionKind::SpeedKeys: {
         TTrackBar& Slider = A.Kind == ActionKind::VoltageKeys ? W.TrackBar1() : W.TrackBar2();
-        const int Expected =
-            AfterKeys(Slider.Position(), KeyCodes[A.A], A.B, Slider.minimum(), Slider.maximum());
+        const int Expected = AfterKeys(Slider.Position(), KeyCodes[A.A], A.B, Slider.minimum(), Slider.maximum());
         SliderKeys(&Slider, KeyCodes[A.A], A.B);
-        if (!FAborting) Check(Slider.Position() == Expected, "a slider key moves by 1, a page key by 2, within range");
+        if (!FAborting)
+            Check(Slider.Position() == Expected, "a slider key moves by 1, a page key by 2, within range");
         break;
     }
-    case ActionKind::VoltageMouse: SliderMouse(&W.TrackBar1(), A.A, VoltageMax - A.B); break;
-    case ActionKind::SpeedMouse: SliderMouse(&W.TrackBar2(), A.A, A.B); break;
+    case ActionKind::VoltageMouse:
+        SliderMouse(&W.TrackBar1(), A.A, VoltageMax - A.B);
+        break;
+    case ActionKind::SpeedMouse:
+        SliderMouse(&W.TrackBar2(), A.A, A.B);
+        break;
     case ActionKind::UpDownArrow: {
         QToolButton* Arrow = A.A ? W.UpDown1().UpButton() : W.UpDown1().DownButton();
         const QPoint Centre = Arrow->mapTo(FForm.get(), Arrow->rect().center());
@@ -790,8 +896,10 @@ void Monkey::Perform(const MonkeyAction& A)
         const bool Reaches = Hit == Arrow;
         const Snapshot Before = Take();
         const int Volts = VoltageMax - W.TrackBar1().Position();
-        for (int I = 0; I < A.B && !FAborting && !FClosed; ++I) ClickAt(Centre);
-        if (FAborting) break;
+        for (int I = 0; I < A.B && !FAborting && !FClosed; ++I)
+            ClickAt(Centre);
+        if (FAborting)
+            break;
         if (Reaches) {
             const int Expected = std::clamp(Volts + (A.A ? A.B : -A.B), 0, VoltageMax);
             Check(Voltage == Expected, "each arrow click moves the voltage by one volt, within 0..500");
@@ -807,7 +915,8 @@ void Monkey::Perform(const MonkeyAction& A)
         const bool Reaches = Hit == &Radio;
         const Snapshot Before = Take();
         ClickAt(Spot);
-        if (FAborting || FClosed) break;
+        if (FAborting || FClosed)
+            break;
         if (Reaches) {
             Check(Radio.Checked(), "a scale button becomes chosen when clicked");
         } else if (Passive(Hit)) {
@@ -815,19 +924,26 @@ void Monkey::Perform(const MonkeyAction& A)
         }
         break;
     }
-    case ActionKind::Type: TypeInto(A.A, A.B); break;
+    case ActionKind::Type:
+        TypeInto(A.A, A.B);
+        break;
     case ActionKind::CloseWindow:
         W.close();
         Check(StopRequested, "a close request sets StopRequested");
         break;
-    case ActionKind::Idle: FIdle = A.B; break;
+    case ActionKind::Idle:
+        FIdle = A.B;
+        break;
     case ActionKind::ClearThenSpray: {
         const bool Nested = FDepth > 0 && !W.Panel10().isVisible();
         ClickButton(Clear, false);
-        if (FAborting || FClosed) break;
-        if (Nested) ++FStats.NestedRuns;
+        if (FAborting || FClosed)
+            break;
+        if (Nested)
+            ++FStats.NestedRuns;
         ClickButton(Spray, false);
-        if (FAborting || FClosed) break;
+        if (FAborting || FClosed)
+            break;
         if (Nested) {
             // The inner run has ended; the outer one ends after its current pass.
             Check(DropCount == 0 || StopRequested, "an inner run ends only on a stop request or an empty table");
@@ -835,11 +951,13 @@ void Monkey::Perform(const MonkeyAction& A)
         break;
     }
     case ActionKind::SprayBurst:
-        for (int I = 0; I < A.B && !FAborting && !FClosed; ++I) ClickButton(Spray, false);
+        for (int I = 0; I < A.B && !FAborting && !FClosed; ++I)
+            ClickButton(Spray, false);
         break;
     }
     if (FForm && FForm->isHidden() && !FClosed) {
         FClosed = true;
-        if (A.B == 0 || A.Kind != ActionKind::CloseWindow) ++FStats.Closes;
+        if (A.B == 0 || A.Kind != ActionKind::CloseWindow)
+            ++FStats.Closes;
     }
 }

@@ -17,19 +17,19 @@ class QWidget;
 class MonkeyForm;
 
 enum class ActionKind {
-    Click,          // a left click where a button of the layout lies, whatever is on top there
-    Poke,           // a click sent straight to a button, also when it is hidden, greyed or covered
-    VoltageKeys,    // a key on the voltage slider, held for some repeats
-    VoltageMouse,   // the voltage slider by mouse: groove click, thumb drag or thumb click
-    UpDownArrow,    // one of the arrows, clicked some times in a row
-    SpeedKeys,      // a key on the speed slider
-    SpeedMouse,     // the speed slider by mouse
-    Radio,          // "ohne Linien" or "mit Linien"
-    Type,           // click into Edit2, Edit6 or Edit8 and type
-    CloseWindow,    // the window manager's close request
-    Idle,           // let passes run without touching anything
-    ClearThenSpray, // "Löschen" and "Sprühen" in the same pump call
-    SprayBurst,     // "Sprühen" several times in the same pump call
+    Click,           // a left click where a button of the layout lies, whatever is on top there
+    Poke,            // a click sent straight to a button, also when it is hidden, greyed or covered
+    VoltageKeys,     // a key on the voltage slider, held for some repeats
+    VoltageMouse,    // the voltage slider by mouse: groove click, thumb drag or thumb click
+    UpDownArrow,     // one of the arrows, clicked some times in a row
+    SpeedKeys,       // a key on the speed slider
+    SpeedMouse,      // the speed slider by mouse
+    Radio,           // "ohne Linien" or "mit Linien"
+    Type,            // click into Edit2, Edit6 or Edit8 and type
+    CloseWindow,     // the window manager's close request
+    Idle,            // let passes run without touching anything
+    ClearThenSpray,  // "Löschen" and "Sprühen" in the same pump call
+    SprayBurst,      // "Sprühen" several times in the same pump call
 };
 
 struct MonkeyAction {

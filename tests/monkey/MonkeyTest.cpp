@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Seeded random users on the real window, hand-written orders that matter, and proof that the checks can fail.
 
-#include <QApplication>
 #include <gtest/gtest.h>
+#include <QApplication>
 #include <chrono>
 #include <cstdlib>
 #include <functional>
@@ -10,18 +10,19 @@
 #include <string>
 #include <vector>
 
+#include "CaseName.h"
 #include "DropTable.h"
 #include "ExperimentState.h"
 #include "Monkey.h"
 #include "Unit1.h"
-#include "CaseName.h"
 
 namespace {
 
 long EnvNumber(const char* Name, long Default)
 {
     const char* Text = std::getenv(Name);
-    if (Text == nullptr || *Text == '\0') return Default;
+    if (Text == nullptr || *Text == '\0')
+        return Default;
     return std::strtol(Text, nullptr, 10);
 }
 
@@ -49,16 +50,19 @@ std::string Shrink(Monkey& M, std::uint64_t Seed, const std::vector<MonkeyAction
             break;
         }
     }
-    if (Prefix.empty()) return "the failure did not come back when the prefixes were replayed\n";
+    if (Prefix.empty())
+        return "the failure did not come back when the prefixes were replayed\n";
     std::string Report = "shortest failing prefix (" + std::to_string(Prefix.size()) + " actions, failing with \"" +
                          Last.Message + "\"):\n" + Listing(Prefix);
     std::vector<MonkeyAction> Reduced = Prefix;
     for (std::size_t I = Reduced.size(); I-- > 0;) {
         std::vector<MonkeyAction> Candidate = Reduced;
         Candidate.erase(Candidate.begin() + static_cast<std::ptrdiff_t>(I));
-        if (!Candidate.empty() && M.Run(Seed, Candidate).Failed) Reduced = Candidate;
+        if (!Candidate.empty() && M.Run(Seed, Candidate).Failed)
+            Reduced = Candidate;
     }
-    if (Reduced.size() < Prefix.size()) Report += "still failing with only these actions:\n" + Listing(Reduced);
+    if (Reduced.size() < Prefix.size())
+        Report += "still failing with only these actions:\n" + Listing(Reduced);
     return Report;
 }
 
@@ -74,7 +78,8 @@ TEST(MonkeyRun, RandomUsersKeepEveryRelation)
         const std::uint64_t Seed = FirstSeed + static_cast<std::uint64_t>(I);
         const std::vector<MonkeyAction> Actions = MakeSequence(Seed, Length);
         const MonkeyResult R = M.Run(Seed, Actions);
-        if (!R.Failed) continue;
+        if (!R.Failed)
+            continue;
         ++Failures;
         ADD_FAILURE() << "seed " << Seed << " (MONKEY_SEED=" << Seed << " MONKEY_SEQUENCES=1 MONKEY_LENGTH=" << Length
                       << "): " << R.Message << " at action " << R.FailedAt() << "\n"
@@ -85,8 +90,8 @@ TEST(MonkeyRun, RandomUsersKeepEveryRelation)
     std::cout << "monkey: " << Sequences << " sequences of " << Length << " actions from seed " << FirstSeed << " in "
               << Seconds << " s; actions " << S.Actions << ", passes " << S.Passes << ", removals " << S.Removals
               << ", nested runs " << S.NestedRuns << ", refused sprays " << S.RefusedSprays << ", full tables "
-              << S.FullTables << ", closes " << S.Closes << ", ignored clicks " << S.IgnoredClicks
-              << ", measurements " << S.Measurements << "\n";
+              << S.FullTables << ", closes " << S.Closes << ", ignored clicks " << S.IgnoredClicks << ", measurements "
+              << S.Measurements << "\n";
     if (Sequences >= 1000) {
         // A run this large must have reached the paths that matter, or the monkey tests less than it claims.
         EXPECT_GT(S.Removals, 0) << "no drop ever reached the rim";
@@ -133,19 +138,31 @@ INSTANTIATE_TEST_SUITE_P(
         Scenario{"MeasurementAtTheStartVoltage",
                  {Click(Spray), Idle(20), Click(Start), Idle(200), Click(Stop), Idle(5), Click(Reset), Click(Clear)}},
         Scenario{"KeysRunIntoBothEndsOfTheVoltageSlider",
-                 {{ActionKind::VoltageKeys, 4, 3}, {ActionKind::VoltageKeys, 1, 600}, {ActionKind::VoltageKeys, 3, 40},
-                  {ActionKind::UpDownArrow, 0, 5}, {ActionKind::UpDownArrow, 1, 700}}},
+                 {{ActionKind::VoltageKeys, 4, 3},
+                  {ActionKind::VoltageKeys, 1, 600},
+                  {ActionKind::VoltageKeys, 3, 40},
+                  {ActionKind::UpDownArrow, 0, 5},
+                  {ActionKind::UpDownArrow, 1, 700}}},
         Scenario{"ButtonsUnderTheOpenOverlayDoNothing",
-                 {Click(Info), Click(Spray), Click(Clear), {ActionKind::UpDownArrow, 1, 3},
-                  {ActionKind::VoltageMouse, 1, 10}, {ActionKind::Click, 5}, {ActionKind::Click, 7}}},
+                 {Click(Info),
+                  Click(Spray),
+                  Click(Clear),
+                  {ActionKind::UpDownArrow, 1, 3},
+                  {ActionKind::VoltageMouse, 1, 10},
+                  {ActionKind::Click, 5},
+                  {ActionKind::Click, 7}}},
         Scenario{"HiddenAndGreyedWatchButtonsDoNothing",
                  {{ActionKind::Poke, Start}, Click(Start), Click(Stop), Click(Reset), {ActionKind::Poke, Stop}}},
         Scenario{"EndDuringARunEndsItAfterThePass", {Click(Spray), Idle(10), Click(End)}},
-        Scenario{"ClosingInsideANestedRun", {Click(Spray), {ActionKind::ClearThenSpray}, Idle(3),
-                                             {ActionKind::CloseWindow}}},
+        Scenario{"ClosingInsideANestedRun",
+                 {Click(Spray), {ActionKind::ClearThenSpray}, Idle(3), {ActionKind::CloseWindow}}},
         Scenario{"FastDropsReachTheRim",
-                 {{ActionKind::SpeedKeys, 5, 1}, {ActionKind::VoltageKeys, 4, 1}, Click(Spray),
-                  {ActionKind::SprayBurst, 0, 8}, Idle(15000), Click(Clear)}}),
+                 {{ActionKind::SpeedKeys, 5, 1},
+                  {ActionKind::VoltageKeys, 4, 1},
+                  Click(Spray),
+                  {ActionKind::SprayBurst, 0, 8},
+                  Idle(15000),
+                  Click(Clear)}}),
     CaseName());
 
 // Every relation the monkey checks must be able to fail: break each one on purpose and see it reported.
@@ -183,7 +200,8 @@ INSTANTIATE_TEST_SUITE_P(
         Breakage{"PageLeftInAClosedOverlay", [](TForm1& W) { W.Image3().SetVisible(true); }, "closed overlay"},
         Breakage{"TooManyDrops",
                  [](TForm1&) {
-                     for (int I = 0; I < 10; ++I) SprayDrops();
+                     for (int I = 0; I < 10; ++I)
+                         SprayDrops();
                  },
                  "DropCount stays within"},
         Breakage{"StaleScreenRow",

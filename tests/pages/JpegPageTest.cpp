@@ -48,7 +48,8 @@ static JpegHeader ReadHeader(const QByteArray& Data)
         return JpegHeader();
     }
     jpeg_create_decompress(&Info);
-    jpeg_mem_src(&Info, reinterpret_cast<const unsigned char*>(Data.constData()), static_cast<unsigned long>(Data.size()));
+    jpeg_mem_src(&Info, reinterpret_cast<const unsigned char*>(Data.constData()),
+                 static_cast<unsigned long>(Data.size()));
     jpeg_read_header(&Info, TRUE);
     Header.Ok = true;
     Header.Width = static_cast<int>(Info.image_width);
@@ -78,8 +79,8 @@ static qsizetype ScanDataStart(const QByteArray& Data)
 
 static bool Near(QColor Actual, int R, int G, int B, int Tolerance)
 {
-    return std::abs(Actual.red() - R) <= Tolerance && std::abs(Actual.green() - G) <= Tolerance
-        && std::abs(Actual.blue() - B) <= Tolerance;
+    return std::abs(Actual.red() - R) <= Tolerance && std::abs(Actual.green() - G) <= Tolerance &&
+           std::abs(Actual.blue() - B) <= Tolerance;
 }
 
 // Counts pixels of a rectangle close to a colour; JPEG blurs edges, so the tolerance is generous.
@@ -150,10 +151,10 @@ TEST_P(EmbeddedPage, DecodesToItsSizeAsDarkTextOnWhite)
 }
 
 INSTANTIATE_TEST_SUITE_P(Pages, EmbeddedPage,
-    testing::Values(PageCase{"Information", InfoPage::Information, 746, 641},
-        PageCase{"Instructions", InfoPage::Instructions, 746, 301},
-        PageCase{"Constants", InfoPage::Constants, 746, 243}),
-    CaseName());
+                         testing::Values(PageCase{"Information", InfoPage::Information, 746, 641},
+                                         PageCase{"Instructions", InfoPage::Instructions, 746, 301},
+                                         PageCase{"Constants", InfoPage::Constants, 746, 243}),
+                         CaseName());
 
 TEST(InformationPage, SketchesShowTheApparatusPlateColoursInTheLowerRight)
 {
@@ -194,26 +195,26 @@ static const BrokenCase BrokenCases[] = {
     {"TruncatedInsideHeaders", [](const QByteArray& Good) { return Good.left(ScanDataStart(Good) - 10); }},
     {"TruncatedJustBeforeEnd", [](const QByteArray& Good) { return Good.left(Good.size() - 200); }},
     {"MarkerInMiddleOfScanData",
-        [](const QByteArray& Good) { return Corrupt(Good, QByteArray("\xFF\xD9\xFF\xD9", 4)); }},
+     [](const QByteArray& Good) { return Corrupt(Good, QByteArray("\xFF\xD9\xFF\xD9", 4)); }},
     // Stuffed 0xFF bytes: a run of one-bits longer than any Huffman code. Corruption that still forms valid codes
     // decodes to a garbled picture; JPEG carries no checksum to catch it.
     {"BadHuffmanCodesInMiddleOfScanData",
-        [](const QByteArray& Good) {
-            QByteArray Ones;
-            for (int I = 0; I < 32; ++I)
-                Ones.append(QByteArray("\xFF\x00", 2));
-            return Corrupt(Good, Ones);
-        }},
+     [](const QByteArray& Good) {
+         QByteArray Ones;
+         for (int I = 0; I < 32; ++I)
+             Ones.append(QByteArray("\xFF\x00", 2));
+         return Corrupt(Good, Ones);
+     }},
     {"Garbage",
-        [](const QByteArray&) {
-            QByteArray Noise(4096, '\0');
-            unsigned Seed = 12345;
-            for (char& C : Noise) {
-                Seed = Seed * 134775813u + 1u;
-                C = static_cast<char>(Seed >> 24);
-            }
-            return Noise;
-        }},
+     [](const QByteArray&) {
+         QByteArray Noise(4096, '\0');
+         unsigned Seed = 12345;
+         for (char& C : Noise) {
+             Seed = Seed * 134775813u + 1u;
+             C = static_cast<char>(Seed >> 24);
+         }
+         return Noise;
+     }},
     {"GarbageAfterStartOfImage", [](const QByteArray&) { return QByteArray("\xFF\xD8\xFF\xE0junkjunkjunk", 16); }},
     {"PngSignature", [](const QByteArray&) { return QByteArray("\x89PNG\r\n\x1A\n\0\0\0\rIHDR", 16); }},
 };
@@ -235,8 +236,7 @@ TEST_P(BrokenData, GivesANullPictureAndPrintsNothing)
     EXPECT_FALSE(DecodeJpeg(Good).isNull());
 }
 
-INSTANTIATE_TEST_SUITE_P(Pages, BrokenData, testing::ValuesIn(BrokenCases),
-    CaseName());
+INSTANTIATE_TEST_SUITE_P(Pages, BrokenData, testing::ValuesIn(BrokenCases), CaseName());
 
 TEST(TJPEGImage, DecodesOnFirstUseAndKeepsThePicture)
 {
@@ -280,8 +280,9 @@ TEST(PageFormulas, RadiusAndChargeFromFloatingVoltageAndFallSpeed)
         const char* Name;
         double Radius;
         int Charges;
-    } Cases[] = {{"SmallestDropOneCharge", 0.30e-6, 1}, {"HalfMicronTwoCharges", 0.50e-6, 2},
-        {"LargestDropTenCharges", 1.09e-6, 10}};
+    } Cases[] = {{"SmallestDropOneCharge", 0.30e-6, 1},
+                 {"HalfMicronTwoCharges", 0.50e-6, 2},
+                 {"LargestDropTenCharges", 1.09e-6, 10}};
     for (const TDropCase& Case : Cases) {
         SCOPED_TRACE(Case.Name);
         const double Q = Case.Charges * E;
@@ -289,8 +290,8 @@ TEST(PageFormulas, RadiusAndChargeFromFloatingVoltageAndFallSpeed)
         const double FloatingVoltage = Mass * G * D / Q;
         const double FallSpeed = 2.0 * Case.Radius * Case.Radius * Rho * G / (9.0 * Eta);
         const double R = std::sqrt(9.0 * Eta * FallSpeed / (2.0 * Rho * G));
-        const double Charge = 18.0 * Pi * D * std::sqrt(std::pow(Eta, 3) / (2.0 * Rho * G))
-            * std::sqrt(std::pow(FallSpeed, 3)) / FloatingVoltage;
+        const double Charge = 18.0 * Pi * D * std::sqrt(std::pow(Eta, 3) / (2.0 * Rho * G)) *
+                              std::sqrt(std::pow(FallSpeed, 3)) / FloatingVoltage;
         EXPECT_NEAR(R / Case.Radius, 1.0, 1e-12);
         EXPECT_NEAR(Charge / Q, 1.0, 1e-12);
     }

@@ -2,12 +2,12 @@
 // Number texts of the real window under the locale that the test's environment sets: the voltage display, a
 // measurement's time and floating voltage. OEL_EXPECT_SEPARATOR names the decimal separator that locale must give.
 
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QTest>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
-#include <gtest/gtest.h>
 #include <string>
 
 #include "DropTable.h"
@@ -32,8 +32,10 @@ public:
         TForm1::ProcessMessages();
         ++FPumps;
         // A script that never ends the run would hang the test; clear the field instead.
-        if (FPumps > PumpLimit) Button1().Click();
-        if (FScript) FScript(FPumps);
+        if (FPumps > PumpLimit)
+            Button1().Click();
+        if (FScript)
+            FScript(FPumps);
     }
     // Counts from 1 at the first pump after Script was set.
     void SetScript(std::function<void(int)> Steps)
@@ -93,7 +95,8 @@ TEST_F(Locale, StopwatchReadingUsesTheSeparator)
         F->TrackBar1().SetPosition(405);
         std::string Time, Volts;
         F->SetScript([&](int Pump) {
-            if (Pump == 2) Press(F->Button3());
+            if (Pump == 2)
+                Press(F->Button3());
             if (Pump == 3) {
                 // The watch reads the simulated clock; set it to the row's reading just before "Stopp".
                 SimTime = Row.Time;
@@ -114,7 +117,8 @@ TEST_F(Locale, RealMeasurementReadsAsTheClockSays)
     Extended Reading = 0;
     std::string Time;
     F->SetScript([&](int Pump) {
-        if (Pump == 2) Press(F->Button3());
+        if (Pump == 2)
+            Press(F->Button3());
         if (Pump == 4000) {
             Reading = SimTime;
             Press(F->Button6());
@@ -127,7 +131,8 @@ TEST_F(Locale, RealMeasurementReadsAsTheClockSays)
     char Expected[32];
     std::snprintf(Expected, sizeof Expected, "%.2Lfs", Reading);
     for (char& C : Expected) {
-        if (C == '.') C = ExpectedSeparator();
+        if (C == '.')
+            C = ExpectedSeparator();
     }
     EXPECT_EQ(Time, Expected);
 }
@@ -138,7 +143,8 @@ int main(int argc, char* argv[])
 {
     // As the program does: the separator is read before anything else, from the environment alone.
     InitDecimalSeparator();
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     ::testing::InitGoogleTest(&argc, argv);
     QApplication Application(argc, argv);
     SetUpApplicationLook();

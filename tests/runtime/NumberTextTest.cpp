@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <locale.h>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <utility>
@@ -22,9 +22,9 @@ private:
 };
 
 struct TextCase {
-    const char *Name;
+    const char* Name;
     Extended Value;
-    const char *Expected;
+    const char* Expected;
 };
 
 }  // namespace
@@ -57,7 +57,7 @@ TEST(FloatToStr, GeneralFormat)
         {"large_with_fraction", 1.25e20L, "1.25E20"},
         {"digits_beyond_fifteen_rounded", 123456789012345.6L, "123456789012346"},
     };
-    for (const auto &C : Cases)
+    for (const auto& C : Cases)
         EXPECT_EQ(FloatToStr(C.Value), C.Expected) << C.Name;
 }
 
@@ -89,7 +89,7 @@ TEST(FloatToStrF, FixedWithTwoDecimals)
         {"rounding_to_seven_digits_switches", 999999.996L, "999999.996"},
         {"huge_switches_to_scientific", 1e20L, "1E20"},
     };
-    for (const auto &C : Cases)
+    for (const auto& C : Cases)
         EXPECT_EQ(FloatToStrF(C.Value, ffFixed, 6, 2), C.Expected) << C.Name;
 }
 
@@ -116,7 +116,7 @@ protected:
     void SetUp() override
     {
         for (int I = 0; I < 3; ++I) {
-            const char *V = std::getenv(Names[I]);
+            const char* V = std::getenv(Names[I]);
             Saved[I] = V ? std::optional<std::string>(V) : std::nullopt;
             unsetenv(Names[I]);
         }
@@ -132,7 +132,7 @@ protected:
         }
         DecimalSeparator = SavedSeparator;
     }
-    static bool Installed(const char *Name)
+    static bool Installed(const char* Name)
     {
         locale_t L = newlocale(LC_NUMERIC_MASK, Name, static_cast<locale_t>(0));
         if (L == static_cast<locale_t>(0))
@@ -141,25 +141,25 @@ protected:
         return true;
     }
 
-    static constexpr const char *Names[3] = {"LC_ALL", "LC_NUMERIC", "LANG"};
+    static constexpr const char* Names[3] = {"LC_ALL", "LC_NUMERIC", "LANG"};
     std::optional<std::string> Saved[3];
     char SavedSeparator = '.';
 };
 
 struct EnvCase {
-    const char *Name;
-    const char *LcAll;
-    const char *LcNumeric;
-    const char *Lang;
+    const char* Name;
+    const char* LcAll;
+    const char* LcNumeric;
+    const char* Lang;
     char Expected;
 };
 
 // Exactly the variables a case sets; the others are unset.
-void SetEnvironment(const EnvCase &C)
+void SetEnvironment(const EnvCase& C)
 {
-    const std::pair<const char *, const char *> Variables[] = {
+    const std::pair<const char*, const char*> Variables[] = {
         {"LC_ALL", C.LcAll}, {"LC_NUMERIC", C.LcNumeric}, {"LANG", C.Lang}};
-    for (const auto &[Variable, Value] : Variables) {
+    for (const auto& [Variable, Value] : Variables) {
         if (Value)
             setenv(Variable, Value, 1);
         else
@@ -177,7 +177,7 @@ TEST_F(DecimalSeparatorEnv, FallsBackToPointWithoutUsableSettings)
         {"unknown_locale", "xx_YY.NOPE-8", nullptr, nullptr, '.'},
         {"unknown_language_variable", nullptr, nullptr, "qq_QQ", '.'},
     };
-    for (const auto &C : Cases) {
+    for (const auto& C : Cases) {
         SetEnvironment(C);
         DecimalSeparator = ',';
         InitDecimalSeparator();
@@ -200,7 +200,7 @@ TEST_F(DecimalSeparatorEnv, FollowsTheUsualPrecedence)
         {"empty_lc_all_counts_as_unset", "", nullptr, "de_DE.UTF-8", ','},
         {"unknown_lc_all_is_not_skipped", "xx_YY.NOPE-8", nullptr, "de_DE.UTF-8", '.'},
     };
-    for (const auto &C : Cases) {
+    for (const auto& C : Cases) {
         SetEnvironment(C);
         DecimalSeparator = C.Expected == '.' ? ',' : '.';
         InitDecimalSeparator();

@@ -7,7 +7,7 @@
 #include "Runtime.h"
 
 struct RoundCase {
-    const char *Name;
+    const char* Name;
     Extended Value;
     std::int64_t Expected;
 };
@@ -25,7 +25,7 @@ TEST(Round, NearestWithTiesToEven)
         {"large_tie_stays_even", 1000000000000.5L, 1000000000000},
         {"beyond_32_bits", 8589934592.7L, 8589934593},
     };
-    for (const auto &C : Cases)
+    for (const auto& C : Cases)
         EXPECT_EQ(Round(C.Value), C.Expected) << C.Name;
 }
 

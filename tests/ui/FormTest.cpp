@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The real main window: layout, start state, activation, the field of view, closing.
 
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
-#include <gtest/gtest.h>
 #include <memory>
 #include <stdexcept>
 #include <vector>
@@ -21,8 +21,9 @@ namespace {
 
 QImage EmptyField()
 {
-    return ApparatusPicture().copy(-BackgroundOffsetX, -BackgroundOffsetY, FieldSize, FieldSize).convertToFormat(
-        QImage::Format_RGB32);
+    return ApparatusPicture()
+        .copy(-BackgroundOffsetX, -BackgroundOffsetY, FieldSize, FieldSize)
+        .convertToFormat(QImage::Format_RGB32);
 }
 
 QImage Grabbed(QWidget& Widget)
@@ -154,7 +155,7 @@ TEST_F(Form, PanelsLabelsAndTextsLookAsLaidOut)
         TColor Colour;
         bool Raised;
     } Panels[] = {
-        {"Panel1", &W.Panel1(), RGB(85, 85, 85), true},   {"Panel3", &W.Panel3(), RGB(85, 85, 85), true},
+        {"Panel1", &W.Panel1(), RGB(85, 85, 85), true},    {"Panel3", &W.Panel3(), RGB(85, 85, 85), true},
         {"Panel4", &W.Panel4(), RGB(174, 174, 174), true}, {"Panel5", &W.Panel5(), RGB(0, 0, 0), false},
         {"Panel6", &W.Panel6(), RGB(0, 0, 0), false},      {"Panel7", &W.Panel7(), RGB(65, 65, 65), true},
         {"Panel8", &W.Panel8(), RGB(85, 85, 85), true},    {"Panel9", &W.Panel9(), RGB(85, 85, 85), true},
@@ -213,7 +214,8 @@ TEST_F(Form, PanelsLabelsAndTextsLookAsLaidOut)
         EXPECT_EQ(C.Button->font().pixelSize(), 13) << C.Name;
         EXPECT_EQ(C.Button->font().bold(), C.Bold) << C.Name;
         const bool Radio = C.Role == QPalette::WindowText;
-        EXPECT_EQ(C.Button->palette().color(QPalette::Active, C.Role), Radio ? QColor(Qt::white) : QColor(Qt::black)) << C.Name;
+        EXPECT_EQ(C.Button->palette().color(QPalette::Active, C.Role), Radio ? QColor(Qt::white) : QColor(Qt::black))
+            << C.Name;
     }
 
     const struct {
@@ -260,8 +262,8 @@ TEST_F(Form, StackingAndTabOrder)
         EXPECT_TRUE(Top == &W.Panel10() || W.Panel10().isAncestorOf(Top)) << P.x() << "," << P.y();
     }
 
-    const QWidget* Expected[] = {&W.Edit2(),   &W.Button2(), &W.Button1(), &W.Ende(),      &W.Button5(),
-                                 &W.TrackBar2(), &W.RadioButton1()};
+    const QWidget* Expected[] = {&W.Edit2(),   &W.Button2(),   &W.Button1(),     &W.Ende(),
+                                 &W.Button5(), &W.TrackBar2(), &W.RadioButton1()};
     W.Panel10().SetVisible(false);
     W.Edit6().SetVisible(false);
     ASSERT_EQ(QApplication::focusWidget(), &W.TrackBar1());

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The information overlay: its state table, its pages, and the experiment going on behind it.
 
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QTest>
 #include <QTimer>
-#include <gtest/gtest.h>
 #include <functional>
 #include <memory>
 
@@ -51,7 +51,11 @@ TEST_F(Overlay, StateTableOfTheOverlayAndItsPages)
         {"Informationen again changes nothing", [&] { Press(W.Button9()); }, true, "I--"},
         {"Anleitung", [&] { Press(W.Button10()); }, true, "-S-"},
         {"Konstanten", [&] { Press(W.Button11()); }, true, "--C"},
-        {"Info from the keyboard under the open overlay", [&] { W.Button5().animateClick(); QTest::qWait(200); },
+        {"Info from the keyboard under the open overlay",
+         [&] {
+             W.Button5().animateClick();
+             QTest::qWait(200);
+         },
          true, "--C"},
         {"Infobox schließen", [&] { Press(W.Button8()); }, false, "---"},
         {"reopening starts without a page", [&] { Press(W.Button5()); }, true, "---"},

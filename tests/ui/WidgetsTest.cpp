@@ -1,26 +1,26 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The thin widget layer on its own: sliders, arrows, gauge, buttons, radio buttons, the error guard.
 
+#include <gtest/gtest.h>
 #include <QApplication>
-#include <QWheelEvent>
-#include <algorithm>
-#include <cstdlib>
-#include <utility>
+#include <QElapsedTimer>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStyle>
 #include <QStyleOptionSlider>
 #include <QTest>
-#include <QElapsedTimer>
 #include <QTimer>
 #include <QToolButton>
-#include <gtest/gtest.h>
+#include <QWheelEvent>
+#include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
-#include "Widgets.h"
 #include "CaseName.h"
+#include "Widgets.h"
 
 namespace {
 
@@ -68,8 +68,8 @@ TEST_P(TrackBarKeys, MovesInTheKeysDirectionAndRunsTheHandlerOnlyOnChange)
     const KeyCase& C = GetParam();
     Host H;
     const bool Vertical = C.Orientation == Qt::Vertical;
-    TTrackBar Bar(&H.Window, Vertical ? QRect(1, 8, 41, 513) : QRect(12, 44, 129, 37), C.Orientation,
-                  Vertical ? 0 : 1, Vertical ? 500 : 60, Vertical ? 10 : 0, C.Start);
+    TTrackBar Bar(&H.Window, Vertical ? QRect(1, 8, 41, 513) : QRect(12, 44, 129, 37), C.Orientation, Vertical ? 0 : 1,
+                  Vertical ? 500 : 60, Vertical ? 10 : 0, C.Start);
     Bar.show();
     std::vector<int> Seen;
     Bar.OnChange = [&] { Seen.push_back(Bar.Position()); };
@@ -581,7 +581,9 @@ TEST(Edit, EveryStopwatchReadingShowsInFullLeftAlignedInsideTheBox)
         bool Border;
         std::vector<QString> Texts;
     } Boxes[] = {
-        {{56, 83, 41, 22}, 13, true,
+        {{56, 83, 41, 22},
+         13,
+         true,
          {"0,00s", "2.35s", "9,99s", "12,35s", "12.35s", "99,99s", "123,45s", "999,99s", "9999,99s", "9999.99s"}},
         {{56, 34, 49, 22}, 13, true, {"0 V", "95 V", "500 V"}},
         {{646, 299, 49, 22}, 16, false, {"0", "95", "500"}},

@@ -82,8 +82,8 @@ QRgb RimMetal(double X, double Y, double Across)
     const double Angle = std::atan2(Y - RimCy, X - RimCx);
     const double Light = std::cos(Angle - qDegreesToRadians(-135.0));
     const double Bulge = std::sin(std::clamp(Across, 0.0, 1.0) * M_PI);
-    const double Value = 52.0 + 34.0 * Bulge + 26.0 * Light * (0.4 + 0.6 * Bulge) +
-                         30.0 * std::pow(std::max(0.0, Light), 6.0) * Bulge;
+    const double Value =
+        52.0 + 34.0 * Bulge + 26.0 * Light * (0.4 + 0.6 * Bulge) + 30.0 * std::pow(std::max(0.0, Light), 6.0) * Bulge;
     return qRgb(Clamp8(Value), Clamp8(Value * 1.04 + 2.0), Clamp8(Value));
 }
 
@@ -231,15 +231,17 @@ void DrawVolt(QImage& Img)
     };
     // Bold letters 15 rows high; together they occupy columns 643..679 and rows 323..337.
     static const Glyph Letters[] = {
-        {0, {"###.....###", "###.....###", "###.....###", ".###...###.", ".###...###.", ".###...###.",
-             "..###.###..", "..###.###..", "..###.###..", "...#####...", "...#####...", "...#####...",
-             "....###....", "....###....", "....###...."}},
-        {13, {"", "", "", "", "..#####..", ".#######.", "###...###", "###...###", "###...###", "###...###",
-              "###...###", "###...###", "###...###", ".#######.", "..#####.."}},
-        {24, {"###", "###", "###", "###", "###", "###", "###", "###", "###", "###", "###", "###", "###", "###",
-              "###"}},
-        {30, {"", ".###...", ".###...", ".###...", "######.", "######.", ".###...", ".###...", ".###...",
-              ".###...", ".###...", ".###...", ".###...", ".######", "..#####"}},
+        {0,
+         {"###.....###", "###.....###", "###.....###", ".###...###.", ".###...###.", ".###...###.", "..###.###..",
+          "..###.###..", "..###.###..", "...#####...", "...#####...", "...#####...", "....###....", "....###....",
+          "....###...."}},
+        {13,
+         {"", "", "", "", "..#####..", ".#######.", "###...###", "###...###", "###...###", "###...###", "###...###",
+          "###...###", "###...###", ".#######.", "..#####.."}},
+        {24, {"###", "###", "###", "###", "###", "###", "###", "###", "###", "###", "###", "###", "###", "###", "###"}},
+        {30,
+         {"", ".###...", ".###...", ".###...", "######.", "######.", ".###...", ".###...", ".###...", ".###...",
+          ".###...", ".###...", ".###...", ".######", "..#####"}},
     };
     for (const Glyph& G : Letters)
         for (int Row = 0; Row < 15; ++Row)
@@ -271,16 +273,16 @@ QImage MakeIcon()
 {
     // Palette: 16 colours at most.
     const QList<QRgb> Palette = {
-        qRgb(60, 60, 60),    // 0 background
-        qRgb(254, 73, 73),   // 1 red plate
-        qRgb(170, 30, 30),   // 2 red plate edge
-        qRgb(73, 73, 254),   // 3 blue plate
-        qRgb(30, 30, 160),   // 4 blue plate edge
-        qRgb(193, 193, 193), // 5 space between the plates
-        qRgb(85, 85, 85),    // 6 drop rim
-        qRgb(149, 149, 149), // 7 drop middle
-        qRgb(213, 213, 213), // 8 drop centre
-        qRgb(255, 255, 255), // 9 highlight
+        qRgb(60, 60, 60),     // 0 background
+        qRgb(254, 73, 73),    // 1 red plate
+        qRgb(170, 30, 30),    // 2 red plate edge
+        qRgb(73, 73, 254),    // 3 blue plate
+        qRgb(30, 30, 160),    // 4 blue plate edge
+        qRgb(193, 193, 193),  // 5 space between the plates
+        qRgb(85, 85, 85),     // 6 drop rim
+        qRgb(149, 149, 149),  // 7 drop middle
+        qRgb(213, 213, 213),  // 8 drop centre
+        qRgb(255, 255, 255),  // 9 highlight
     };
     QImage Icon(32, 32, QImage::Format_Indexed8);
     Icon.setColorTable(Palette);
@@ -309,7 +311,6 @@ QImage MakeIcon()
     return Icon;
 }
 
-
 // The menu icons share the 32 px icon's scene, described on a 32 x 32 design grid: the red plate over rows 3..7, the
 // blue plate over rows 24..28, both over columns 1..30, the space between them, the floating drop round (16, 16)
 // with radius 5.2 and the smaller drop round (8, 20) with radius 2.2 (design coordinates run continuously, pixel
@@ -319,7 +320,7 @@ constexpr double PlateLeft = 1.0, PlateRight = 31.0;
 constexpr double RedTop = 3.0, RedBottom = 8.0, BlueTop = 24.0, BlueBottom = 29.0;
 constexpr double DropX = 16.0, DropY = 16.0, DropR = 5.2;
 constexpr double SmallX = 8.0, SmallY = 20.0, SmallR = 2.2;
-} // namespace Scene
+}  // namespace Scene
 
 const QRgb IconBackground = qRgb(60, 60, 60);
 const QRgb RedEdge = qRgb(170, 30, 30);
@@ -332,8 +333,8 @@ const QRgb DropCentre = qRgb(213, 213, 213);
 QImage MakePixelIcon(int Size)
 {
     using namespace Scene;
-    const double Unit = 32.0 / Size; // design units per pixel
-    const QList<QRgb> Palette = {IconBackground, RedPlate, RedEdge, BluePlate, BlueEdge,
+    const double Unit = 32.0 / Size;  // design units per pixel
+    const QList<QRgb> Palette = {IconBackground, RedPlate, RedEdge,    BluePlate,  BlueEdge,
                                  PlateSpace,     DropRim,  DropMiddle, DropCentre, White};
     QImage Icon(Size, Size, QImage::Format_Indexed8);
     Icon.setColorTable(Palette);
@@ -354,7 +355,7 @@ QImage MakePixelIcon(int Size)
                 Index = D > DropR - 1.3 ? 6 : D > DropR - 2.8 ? 7 : 8;
             const double Small = std::hypot(U - SmallX, V - SmallY);
             if (Small <= SmallR)
-                Index = Small > SmallR - 1.2 && Unit < 2.0 ? 6 : 7; // at 16 px the small drop has no room for a rim
+                Index = Small > SmallR - 1.2 && Unit < 2.0 ? 6 : 7;  // at 16 px the small drop has no room for a rim
             // The highlight stays one pixel or more, up and to the left of the drop's centre.
             if (std::hypot(U - (DropX - 1.6), V - (DropY - 1.6)) <= std::max(1.1, Unit * 0.75))
                 Index = 9;
@@ -421,8 +422,8 @@ QImage MakeSmoothIcon(int Size)
             double R = 0, G = 0, B = 0;
             for (int Sy = 0; Sy < Samples; ++Sy)
                 for (int Sx = 0; Sx < Samples; ++Sx) {
-                    const QRgb C = SmoothSceneColour((X + (Sx + 0.5) / Samples) * Unit,
-                                                     (Y + (Sy + 0.5) / Samples) * Unit, Unit);
+                    const QRgb C =
+                        SmoothSceneColour((X + (Sx + 0.5) / Samples) * Unit, (Y + (Sy + 0.5) / Samples) * Unit, Unit);
                     R += qRed(C);
                     G += qGreen(C);
                     B += qBlue(C);
@@ -457,11 +458,10 @@ std::vector<Output> MakeAll()
 
 bool SamePixels(const QImage& A, const QImage& B)
 {
-    return A.size() == B.size() &&
-           A.convertToFormat(QImage::Format_RGB32) == B.convertToFormat(QImage::Format_RGB32);
+    return A.size() == B.size() && A.convertToFormat(QImage::Format_RGB32) == B.convertToFormat(QImage::Format_RGB32);
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {
