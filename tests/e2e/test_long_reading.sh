@@ -69,10 +69,9 @@ for try in $(seq "$TRIES"); do
   xdotool mousemove $((E2E_X + ${WATCH_AT% *})) $((E2E_Y + ${WATCH_AT#* })) click 1 \
     mousemove $((E2E_X + ${HOLD_AT% *})) $((E2E_Y + ${HOLD_AT#* })) click 2
   "$DIAL_WATCH" watch $((E2E_X + GAUGE_X)) $((E2E_Y + GAUGE_Y)) $((E2E_X + FIELD_X)) $((E2E_Y + FIELD_Y)) 11 20 \
-    "$TRY_BUDGET" >"$E2E_TMP/watch"
-  status=$?
+    "$TRY_BUDGET" | tee "$E2E_TMP/watch"
+  status=${PIPESTATUS[0]}
   click_at "$WATCH_AT"                    # "Stopp"
-  cat "$E2E_TMP/watch"
   turns=$(sed -n 's/^turns //p' "$E2E_TMP/watch" | tail -n1)
   turns=${turns:-0}
   [ "$status" -eq 0 ] && break
@@ -80,7 +79,7 @@ for try in $(seq "$TRIES"); do
     e2e_fail "the dial could not be watched (status $status)"
     e2e_finish
   fi
-  echo "  try $try ended after $turns turns; spraying anew"
+  echo "  try $try ended after $turns turns at $(read_edit $EDIT2_AT) V; spraying anew"
   turns=0
 done
 echo "$((SECONDS - T0)) s in all"
