@@ -64,8 +64,9 @@ void Experiment::RunSimulation()
     ExperimentRunDepthGuard Guard(FRunDepth);
 
     Voltage = static_cast<Extended>(SliderVoltage());
-    if (Voltage != 0)
+    if (Voltage != 0) {
         FloatingVoltage = Voltage;
+    }
     StopRequested = false;
 
     for (;;) {
@@ -82,8 +83,9 @@ void Experiment::RunSimulation()
             TDrop& D = Drops[I];
             const StepResult Step = AdvanceDrop(D, Dt);
             if (D.ScreenY != D.PrevScreenY) {
-                if (FWindow.RadioButton2().Checked())
+                if (FWindow.RadioButton2().Checked()) {
                     DrawScaleLines(true);
+                }
                 const std::int32_t Rings = PixelRadius(D.Radius);
                 EraseDrop(D.PrevScreenX, D.PrevScreenY, Rings);
                 DrawDrop(D.ScreenX, D.ScreenY, Rings, static_cast<double>(Step.CentreDistance()));
@@ -95,8 +97,9 @@ void Experiment::RunSimulation()
                     FWindow.Gauge1().SetProgress(static_cast<int>(Round((SimTime - Int(SimTime)) * GaugePercent)));
                 }
             }
-            if (Step.Outside)
+            if (Step.Outside) {
                 Candidate = I;
+            }
         }
 
         if (Candidate != 0) {
@@ -109,8 +112,9 @@ void Experiment::RunSimulation()
 
         SimTime = SimTime + TimeStep;
 
-        if (StopRequested || DropCount == 0)
+        if (StopRequested || DropCount == 0) {
             break;
+        }
     }
 
     PresentField();
@@ -121,8 +125,9 @@ void Experiment::TrackBar1Change()
 {
     FWindow.UpDown1().SetPosition(SliderVoltage());
     Voltage = static_cast<Extended>(SliderVoltage());
-    if (Voltage != 0)
+    if (Voltage != 0) {
         FloatingVoltage = Voltage;
+    }
     FWindow.Edit2().SetText(FloatToStr(Voltage));
     const bool FieldOff = Voltage == 0;
     FWindow.Panel5().SetVisible(FieldOff);
@@ -183,23 +188,27 @@ void Experiment::Button2Click()
 {
     FWindow.Button3().SetEnabled(true);
     FWindow.Button7().Click();
-    if (DropCount > SprayRefusalCount)
+    if (DropCount > SprayRefusalCount) {
         return;
+    }
     // Decided before spraying, since SprayDrops clears TableCleared.
     const bool StartRun = DropCount == 0 || TableCleared;
     SprayDrops();
-    if (StartRun)
+    if (StartRun) {
         RunSimulation();
+    }
 }
 
 void Experiment::Button1Click()
 {
     FWindow.PaintBox1().Refresh();
     ResetBackground();
-    if (FWindow.RadioButton2().Checked())
+    if (FWindow.RadioButton2().Checked()) {
         DrawScaleLines(true);
-    while (DropCount > 0)
+    }
+    while (DropCount > 0) {
         DeleteDrop(DropCount);
+    }
     StopRequested = true;
     TableCleared = true;
     FWindow.Button7().Click();

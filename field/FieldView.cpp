@@ -55,8 +55,9 @@ static QRect FieldRect()
 static void MarkDirty(const QRect& Area)
 {
     const QRect R = Area & FieldRect();
-    if (R.isEmpty())
+    if (R.isEmpty()) {
         return;
+    }
     for (int K = 0; K < DirtyCount; ++K) {
         if (DirtyRects[K].adjusted(-1, -1, 1, 1).intersects(R)) {
             DirtyRects[K] |= R;
@@ -127,8 +128,9 @@ static DropStamp BuildStamp(int PixelRadius)
     Scratch.fill(Untouched);
     // Ring i is coded in red and green; a fill shows as white; blue stays 0 on every stroke.
     std::vector<QRgb> Codes(PixelRadius + 1);
-    for (int I = 1; I <= PixelRadius; ++I)
+    for (int I = 1; I <= PixelRadius; ++I) {
         Codes[I] = qRgb(I & 0xFF, (I >> 8) & 0xFF, 0);
+    }
     {
         QPainter Painter(&Scratch);
         PaintRings(Painter, Centre, Centre, PixelRadius, Codes);
@@ -138,13 +140,16 @@ static DropStamp BuildStamp(int PixelRadius)
         const QRgb* Line = reinterpret_cast<const QRgb*>(Scratch.constScanLine(Y));
         for (int X = 0; X < Size; ++X) {
             const QRgb C = Line[X] | 0xFF000000u;
-            if (C == (Untouched | 0xFF000000u))
+            if (C == (Untouched | 0xFF000000u)) {
                 continue;
+            }
             int Ring = 0;
-            if (C != (WhiteFill | 0xFF000000u))
+            if (C != (WhiteFill | 0xFF000000u)) {
                 Ring = qRed(C) | (qGreen(C) << 8);
-            if (X == Centre && Y == Centre)
+            }
+            if (X == Centre && Y == Centre) {
                 Ring = 1;
+            }
             Stamp.Pixels.push_back(
                 {static_cast<std::int16_t>(X - Centre), static_cast<std::int16_t>(Y - Centre), Ring});
             Stamp.Reach = std::max({Stamp.Reach, std::abs(X - Centre), std::abs(Y - Centre)});
@@ -176,8 +181,9 @@ static QRgb Grey(std::int64_t Level)
 
 static void SetPixel(int Column, int Row, QRgb Colour)
 {
-    if (Column < 0 || Row < 0 || Column >= BackBuffer.width() || Row >= BackBuffer.height())
+    if (Column < 0 || Row < 0 || Column >= BackBuffer.width() || Row >= BackBuffer.height()) {
         return;
+    }
     reinterpret_cast<QRgb*>(BackBuffer.scanLine(Row))[Column] = Colour;
     MarkDirty(QRect(Column, Row, 1, 1));
 }
@@ -188,16 +194,18 @@ static void ApplyStamp(const DropStamp& Stamp, int Column, int Row, const QRgb* 
     const int W = BackBuffer.width(), H = BackBuffer.height();
     // Drops far past the rim can carry any row; test in 64 bits so the offsets below cannot overflow.
     if (std::int64_t(Column) + Stamp.Reach < 0 || std::int64_t(Column) - Stamp.Reach >= W ||
-        std::int64_t(Row) + Stamp.Reach < 0 || std::int64_t(Row) - Stamp.Reach >= H)
+        std::int64_t(Row) + Stamp.Reach < 0 || std::int64_t(Row) - Stamp.Reach >= H) {
         return;
+    }
     const QRect Bounds(Column - Stamp.Reach, Row - Stamp.Reach, 2 * Stamp.Reach + 1, 2 * Stamp.Reach + 1);
     uchar* Bits = BackBuffer.bits();
     const qsizetype Stride = BackBuffer.bytesPerLine();
     const bool Inside = FieldRect().contains(Bounds);
     for (const StampPixel& P : Stamp.Pixels) {
         const int X = Column + P.Dx, Y = Row + P.Dy;
-        if (!Inside && (X < 0 || Y < 0 || X >= W || Y >= H))
+        if (!Inside && (X < 0 || Y < 0 || X >= W || Y >= H)) {
             continue;
+        }
         reinterpret_cast<QRgb*>(Bits + Y * Stride)[X] = Colours[P.Ring];
     }
     MarkDirty(Bounds);
@@ -232,9 +240,10 @@ static void CopyEmptyField(QImage& Target)
     const QImage& Picture = ApparatusPicture();
     const int Left = -BackgroundOffsetX, Top = -BackgroundOffsetY;
     const int Columns = std::min(Target.width(), Picture.width() - Left);
-    for (int Y = 0; Y < Target.height() && Y + Top < Picture.height(); ++Y)
+    for (int Y = 0; Y < Target.height() && Y + Top < Picture.height(); ++Y) {
         std::memcpy(Target.scanLine(Y), Picture.constScanLine(Y + Top) + Left * sizeof(QRgb),
                     static_cast<size_t>(Columns) * sizeof(QRgb));
+    }
 }
 
 const QImage& ApparatusPicture()
@@ -248,8 +257,9 @@ const QImage& ApparatusPicture()
 
 void CreateBackBuffer(int Width, int Height)
 {
-    if (BackBuffer.width() != Width || BackBuffer.height() != Height || BackBuffer.format() != QImage::Format_RGB32)
+    if (BackBuffer.width() != Width || BackBuffer.height() != Height || BackBuffer.format() != QImage::Format_RGB32) {
         BackBuffer = QImage(Width, Height, QImage::Format_RGB32);
+    }
     BackBuffer.fill(qRgb(255, 255, 255));
     Presented = QImage(Width, Height, QImage::Format_RGB32);
     Presented.fill(qRgb(255, 255, 255));
@@ -265,8 +275,9 @@ void ResetBackground()
 
 void DrawDrop(std::int32_t Column, std::int32_t Row, std::int32_t PixelRadius, double CentreDistance)
 {
-    if (PixelRadius < 1)
+    if (PixelRadius < 1) {
         return;
+    }
     const DropStamp& Stamp = StampFor(PixelRadius);
     const std::int64_t RingStep = Round(static_cast<Extended>(GreySpan) / PixelRadius);
     const Extended Distance = CentreDistance;
@@ -276,9 +287,10 @@ void DrawDrop(std::int32_t Column, std::int32_t Row, std::int32_t PixelRadius, d
     for (int I = 1; I <= PixelRadius; ++I) {
         const std::int64_t Base = GreyBase - I * RingStep;
         std::int64_t Level = Base;
-        if (Fading)
+        if (Fading) {
             Level = Base + Round(static_cast<Extended>(WhiteLevel - Base) / FadeWidth * PixelsPerMetre *
                                  (Distance - FadeStart));
+        }
         Colours[I] = Grey(Level);
     }
     ApplyStamp(Stamp, Column, Row, Colours.Data());
@@ -302,8 +314,9 @@ void DrawScaleLines(bool Show)
     const QRgb Colour = Show ? qRgb(0, 0, 0) : QRgb(FieldGray | 0xFF000000u);
     for (const ScaleLine& Line : ScaleLines) {
         const QRect R = QRect(QPoint(Line.StartColumn, Line.Row), QPoint(Line.EndColumn - 1, Line.Row)) & FieldRect();
-        if (R.isEmpty())
+        if (R.isEmpty()) {
             continue;
+        }
         QRgb* Row = reinterpret_cast<QRgb*>(BackBuffer.scanLine(R.top()));
         std::fill(Row + R.left(), Row + R.right() + 1, Colour);
         MarkDirty(R);
@@ -313,27 +326,32 @@ void DrawScaleLines(bool Show)
 
 void PresentField()
 {
-    if (BackBuffer.isNull())
+    if (BackBuffer.isNull()) {
         return;
+    }
     if (Presented.size() != BackBuffer.size()) {
         Presented = BackBuffer.copy();
         DirtyCount = 0;
-        if (Screen)
+        if (Screen) {
             Screen->FieldPresented(Presented.rect());
+        }
         return;
     }
     for (int K = 0; K < DirtyCount; ++K) {
         const QRect& R = DirtyRects[K];
         const size_t Bytes = static_cast<size_t>(R.width()) * sizeof(QRgb);
-        for (int Y = R.top(); Y <= R.bottom(); ++Y)
+        for (int Y = R.top(); Y <= R.bottom(); ++Y) {
             std::memcpy(Presented.scanLine(Y) + R.left() * sizeof(QRgb),
                         BackBuffer.constScanLine(Y) + R.left() * sizeof(QRgb), Bytes);
+        }
     }
     const int Count = DirtyCount;
     DirtyCount = 0;
-    if (Screen)
-        for (int K = 0; K < Count; ++K)
+    if (Screen) {
+        for (int K = 0; K < Count; ++K) {
             Screen->FieldPresented(DirtyRects[K]);
+        }
+    }
 }
 
 void SetFieldScreen(FieldScreen* NewScreen)
@@ -356,6 +374,7 @@ void ShowEmptyField()
     PresentedField();
     CopyEmptyField(Presented);
     MarkAllDirty();
-    if (Screen)
+    if (Screen) {
         Screen->FieldPresented(Presented.rect());
+    }
 }

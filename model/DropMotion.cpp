@@ -37,8 +37,9 @@ void PrepareDropCaches(TDrop& Drop)
     // bound is rounded down to double, which keeps it below.
     const Extended Inside = Drop.RimDistance > 0 ? (Drop.RimDistance * Drop.RimDistance) * (1.0L - 0x1p-40L) : -1.0L;
     Drop.InsideSquared = static_cast<double>(Inside);
-    if (Drop.InsideSquared > Inside)
+    if (Drop.InsideSquared > Inside) {
         Drop.InsideSquared = std::nextafter(Drop.InsideSquared, -std::numeric_limits<double>::infinity());
+    }
     // NaN never equals a voltage, so the first step computes the lift.
     Drop.FieldVoltage = std::numeric_limits<Extended>::quiet_NaN();
     Drop.Lift = {0, 0};
@@ -71,7 +72,8 @@ StepResult AdvanceDropPlain(TDrop& D, Extended Dt)
 
 StepResult StepDrop(std::int32_t Index)
 {
-    if (Index < 1 || Index > DropCount || Index > DropCapacity)
+    if (Index < 1 || Index > DropCount || Index > DropCapacity) {
         return {0, false};
+    }
     return AdvanceDrop(Drops[Index], TimeStep);
 }

@@ -56,10 +56,12 @@ constexpr std::size_t ExtendedBytes = 10;
 inline StepResult AdvanceDrop(TDrop& D, Extended Dt)
 {
     // Comparing the bits keeps -0 and +0 apart and never matches the NaN that marks an empty cache.
-    if (std::memcmp(&Voltage, &D.FieldVoltage, ExtendedBytes) != 0) [[unlikely]]
+    if (std::memcmp(&Voltage, &D.FieldVoltage, ExtendedBytes) != 0) [[unlikely]] {
         PrepareLift(D);
-    if (!D.PairsExact) [[unlikely]]
+    }
+    if (!D.PairsExact) [[unlikely]] {
         return AdvanceDropPlain(D, Dt);
+    }
 
     const Extended Fd = D.DragPerSpeed * D.VY;
     D.AY = (D.Lift + Fd) / D.MassDivisor;
@@ -70,7 +72,8 @@ inline StepResult AdvanceDrop(TDrop& D, Extended Dt)
     D.ScreenY = PixelRow(D.Y);
 
     const Extended Squared = D.XSquared + D.Y * D.Y;
-    if (Squared < D.InsideSquared) [[likely]]
+    if (Squared < D.InsideSquared) [[likely]] {
         return {Squared, false};
+    }
     return {Squared, std::sqrt(Squared) > D.RimDistance};
 }

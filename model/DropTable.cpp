@@ -12,8 +12,9 @@ std::int32_t DropCount = 0;
 void AddDrop(Extended X, Extended Y, Extended VX, Extended VY, Extended Charge, Extended Radius)
 {
     // Callers keep the table below capacity; a further drop is dropped rather than written past the array.
-    if (DropCount < 0 || DropCount >= DropCapacity)
+    if (DropCount < 0 || DropCount >= DropCapacity) {
         return;
+    }
     ++DropCount;
     TDrop& D = Drops[DropCount];
     D.X = X;
@@ -33,11 +34,13 @@ void AddDrop(Extended X, Extended Y, Extended VX, Extended VY, Extended Charge, 
 
 void DeleteDrop(std::int32_t Index)
 {
-    if (Index < 1 || Index > DropCount || DropCount > DropCapacity)
+    if (Index < 1 || Index > DropCount || DropCount > DropCapacity) {
         return;
+    }
     // Ascending copy, slot j + 1 into slot j; TDrop is trivially copyable, so one overlapping move does the same.
-    if (Index < DropCount)
+    if (Index < DropCount) {
         std::memmove(&Drops[Index], &Drops[Index + 1], sizeof(TDrop) * static_cast<std::size_t>(DropCount - Index));
+    }
     --DropCount;
 }
 

@@ -30,8 +30,9 @@ static void OutputMessage(j_common_ptr)
 // than showing the grey padding libjpeg fills in.
 static void EmitMessage(j_common_ptr Info, int Level)
 {
-    if (Level < 0)
+    if (Level < 0) {
         reinterpret_cast<JpegErrorManager*>(Info->err)->CorruptData = true;
+    }
 }
 
 // libjpeg takes a fast Huffman path that skips invalid codes without a warning whenever a few kilobytes lie in
@@ -69,8 +70,9 @@ static boolean FillInputBuffer(j_decompress_ptr Info)
 
 static void SkipInputData(j_decompress_ptr Info, long Count)
 {
-    if (Count <= 0)
+    if (Count <= 0) {
         return;
+    }
     jpeg_source_mgr* Source = Info->src;
     auto Remaining = static_cast<size_t>(Count);
     while (Remaining > Source->bytes_in_buffer) {
@@ -135,11 +137,13 @@ static bool DecodeInto(const JOCTET* Bytes, size_t Size, QImage& Out)
 
 QImage DecodeJpeg(const QByteArray& Data)
 {
-    if (Data.isEmpty())
+    if (Data.isEmpty()) {
         return QImage();
+    }
     QImage Out;
-    if (!DecodeInto(reinterpret_cast<const JOCTET*>(Data.constData()), static_cast<size_t>(Data.size()), Out))
+    if (!DecodeInto(reinterpret_cast<const JOCTET*>(Data.constData()), static_cast<size_t>(Data.size()), Out)) {
         return QImage();
+    }
     return Out;
 }
 
@@ -168,8 +172,9 @@ static const char* PageResource(InfoPage Page)
 QByteArray EmbeddedPageData(InfoPage Page)
 {
     QFile File(QString::fromLatin1(PageResource(Page)));
-    if (!File.open(QIODevice::ReadOnly))
+    if (!File.open(QIODevice::ReadOnly)) {
         return QByteArray();
+    }
     return File.readAll();
 }
 

@@ -27,8 +27,9 @@ std::int32_t Random(std::int32_t N)
 {
     RandSeed = RandSeed * 134775813u + 1u;
     // An empty range has no value to draw; the seed still advances so the sequence stays in step.
-    if (N <= 0)
+    if (N <= 0) {
         return 0;
+    }
     return static_cast<std::int32_t>((static_cast<std::uint64_t>(RandSeed) * static_cast<std::uint64_t>(N)) >> 32);
 }
 
@@ -48,12 +49,14 @@ void InitDecimalSeparator()
         DecimalSeparator = static_cast<char>(Separator[0]);
 #else
     // A private locale object leaves the process-wide locale alone; "" applies LC_ALL, LC_NUMERIC, LANG in turn.
-    locale_t Numeric = newlocale(LC_NUMERIC_MASK, "", static_cast<locale_t>(0));
-    if (Numeric == static_cast<locale_t>(0))
+    locale_t Numeric = newlocale(LC_NUMERIC_MASK, "", nullptr);
+    if (Numeric == nullptr) {
         return;
+    }
     const char* Radix = nl_langinfo_l(RADIXCHAR, Numeric);
-    if (Radix != nullptr && Radix[0] != '\0' && Radix[1] == '\0' && static_cast<unsigned char>(Radix[0]) < 0x80)
+    if (Radix != nullptr && Radix[0] != '\0' && Radix[1] == '\0' && static_cast<unsigned char>(Radix[0]) < 0x80) {
         DecimalSeparator = Radix[0];
+    }
     freelocale(Numeric);
 #endif
 }
@@ -64,16 +67,19 @@ constexpr int GeneralDigits = 15;
 
 std::string NonFinite(Extended Value)
 {
-    if (std::isnan(Value))
+    if (std::isnan(Value)) {
         return "NAN";
+    }
     return Value < 0 ? "-INF" : "INF";
 }
 
 std::string Localised(std::string Text)
 {
-    for (char& C : Text)
-        if (C == '.')
+    for (char& C : Text) {
+        if (C == '.') {
             C = DecimalSeparator;
+        }
+    }
     return Text;
 }
 
@@ -81,28 +87,34 @@ std::string Localised(std::string Text)
 
 std::string FloatToStr(Extended Value)
 {
-    if (!std::isfinite(Value))
+    if (!std::isfinite(Value)) {
         return NonFinite(Value);
-    if (Value == 0)
+    }
+    if (Value == 0) {
         return "0";
+    }
 
     // Round once to 15 significant digits; the decimal exponent of that rounded value picks the notation.
     char Buf[64];
     const auto Res = std::to_chars(Buf, Buf + sizeof Buf, Value, std::chars_format::scientific, GeneralDigits - 1);
-    if (Res.ec != std::errc())
+    if (Res.ec != std::errc()) {
         return "0";
+    }
     const std::string Sci(Buf, Res.ptr);
 
     const bool Negative = Sci[0] == '-';
     const std::size_t MantStart = Negative ? 1 : 0;
     const std::size_t EPos = Sci.find('e');
     std::string Digits;
-    for (std::size_t I = MantStart; I < EPos; ++I)
-        if (Sci[I] != '.')
+    for (std::size_t I = MantStart; I < EPos; ++I) {
+        if (Sci[I] != '.') {
             Digits += Sci[I];
+        }
+    }
     const int Exponent = std::atoi(Sci.c_str() + EPos + 1);
-    while (Digits.size() > 1 && Digits.back() == '0')
+    while (Digits.size() > 1 && Digits.back() == '0') {
         Digits.pop_back();
+    }
 
     std::string Out = Negative ? "-" : "";
     if (Exponent >= -4 && Exponent < GeneralDigits) {
@@ -135,27 +147,33 @@ std::string FloatToStr(Extended Value)
 
 std::string FloatToStrF(Extended Value, TFloatFormat Format, int Precision, int Digits)
 {
-    if (Format == ffGeneral || !std::isfinite(Value))
+    if (Format == ffGeneral || !std::isfinite(Value)) {
         return FloatToStr(Value);
-    if (Digits < 0)
+    }
+    if (Digits < 0) {
         Digits = 0;
-    if (Digits > 18)
+    }
+    if (Digits > 18) {
         Digits = 18;
+    }
 
     char Buf[128];
     const auto Res = std::to_chars(Buf, Buf + sizeof Buf, Value, std::chars_format::fixed, Digits);
     // Values too long for the buffer have far more digits before the point than any precision allows.
-    if (Res.ec != std::errc())
+    if (Res.ec != std::errc()) {
         return FloatToStr(Value);
+    }
     std::string Text(Buf, Res.ptr);
 
     const bool Negative = Text[0] == '-';
     const std::size_t Point = Text.find('.');
     const std::size_t IntDigits = (Point == std::string::npos ? Text.size() : Point) - (Negative ? 1 : 0);
-    if (static_cast<int>(IntDigits) > Precision)
+    if (static_cast<int>(IntDigits) > Precision) {
         return FloatToStr(Value);
+    }
     // A value that rounds to zero shows no sign.
-    if (Negative && Text.find_first_of("123456789") == std::string::npos)
+    if (Negative && Text.find_first_of("123456789") == std::string::npos) {
         Text.erase(0, 1);
+    }
     return Localised(Text);
 }
