@@ -42,7 +42,10 @@ constexpr int LargestDrop = 16;  // wider or taller dark things are not drops (s
 
 using Clock = std::chrono::steady_clock;
 
-double Since(Clock::time_point Start) { return std::chrono::duration<double>(Clock::now() - Start).count(); }
+double Since(Clock::time_point Start)
+{
+    return std::chrono::duration<double>(Clock::now() - Start).count();
+}
 
 int Gray(unsigned long Pixel)
 {
