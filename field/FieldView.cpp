@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "FieldView.h"
 
-#include "Assets.h"
+#include "EmbeddedPixels.h"
 
 #include <QPainter>
 #include <QPen>
@@ -249,8 +249,9 @@ static void CopyEmptyField(QImage& Target)
 const QImage& ApparatusPicture()
 {
     static const QImage Picture = [] {
-        InitAssets();
-        return QImage(QString::fromLatin1(ApparatusResource)).convertToFormat(QImage::Format_RGB32);
+        // Wraps the built-in pixels without a copy; nothing ever paints into this picture.
+        const EmbeddedPixels& Pixels = ApparatusPixels;
+        return QImage(Pixels.Data, Pixels.Width, Pixels.Height, Pixels.BytesPerLine, QImage::Format_RGB32);
     }();
     return Picture;
 }

@@ -37,6 +37,7 @@ TForm1::TForm1() : QWidget(nullptr)
 {
     Form1 = this;
     setWindowTitle(ApplicationTitle);
+    InitAssets();
     setWindowIcon(QIcon(QString::fromLatin1(IconResource)));
     setFont(LayoutFont(11));
     QPalette Palette = palette();

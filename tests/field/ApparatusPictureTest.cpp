@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "FieldView.h"
 
+#include "Assets.h"
+
 #include <QFile>
 #include <QImage>
 
@@ -37,20 +39,33 @@ static PngHeader ReadPngHeader(const QByteArray& Data)
 
 static QByteArray Resource(const char* Path)
 {
+    InitAssets();
     QFile File(QString::fromLatin1(Path));
     EXPECT_TRUE(File.open(QIODevice::ReadOnly)) << Path;
     return File.readAll();
 }
 
-TEST(ApparatusPicture, EmbeddedAs740x640EightBitRgb)
+TEST(ApparatusPicture, BuiltInPixelsAreTheCommitted740x640EightBitRgbPicture)
 {
-    const PngHeader H = ReadPngHeader(Resource(":/apparatus.png"));
+    QFile File(QStringLiteral(APPARATUS_PNG));
+    ASSERT_TRUE(File.open(QIODevice::ReadOnly)) << APPARATUS_PNG;
+    const QByteArray Png = File.readAll();
+    const PngHeader H = ReadPngHeader(Png);
     EXPECT_EQ(H.Width, 740);
     EXPECT_EQ(H.Height, 640);
     EXPECT_EQ(H.BitDepth, 8);
     EXPECT_EQ(H.ColourType, 2);  // truecolour without alpha
-    EXPECT_EQ(ApparatusPicture().format(), QImage::Format_RGB32);
-    EXPECT_EQ(ApparatusPicture().size(), QSize(740, 640));
+    ASSERT_EQ(ApparatusPicture().format(), QImage::Format_RGB32);
+    ASSERT_EQ(ApparatusPicture().size(), QSize(740, 640));
+    // The pixels decoded at build time are exactly what the committed picture decodes to now.
+    const QImage Decoded = QImage::fromData(Png).convertToFormat(QImage::Format_RGB32);
+    int Differing = 0;
+    for (int Y = 0; Y < 640; ++Y) {
+        for (int X = 0; X < 740; ++X) {
+            Differing += ApparatusPicture().pixel(X, Y) != Decoded.pixel(X, Y);
+        }
+    }
+    EXPECT_EQ(Differing, 0);
 }
 
 TEST(Icon, Embedded32x32WithAtMostSixteenColours)
