@@ -11,6 +11,15 @@
 #include <cstdlib>
 #include <string>
 
+// What the window benchmarks wait for: the empty field's grey at the centre of the main window's field of view,
+// and the bare comparison window's background (the main window's colour) at a point of its client area.
+constexpr unsigned long FieldGrayPixel = 0xF0F0F0;
+constexpr int FieldCentreX = 275;
+constexpr int FieldCentreY = 327;
+constexpr unsigned long BareWindowPixel = 0x3C3C3C;
+constexpr int BarePixelX = 100;
+constexpr int BarePixelY = 100;
+
 // The mapped top-level window whose _NET_WM_PID is Pid, or 0.
 inline Window FindWindow(Display* Connection, pid_t Pid)
 {

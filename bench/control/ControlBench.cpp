@@ -14,8 +14,6 @@
 #include "FieldView.h"
 #include "Runtime.h"
 
-constexpr Extended Micrometre = 1e-6L;
-
 class NullScreen : public FieldScreen {
 public:
     void FieldPresented(const QRect&) override { ++Presents; }

@@ -27,8 +27,6 @@
 
 namespace {
 
-constexpr unsigned long FieldGrayPixel = 0xF0F0F0;
-constexpr unsigned long BareWindowPixel = 0x3C3C3C;
 constexpr const char* BareWindowArgument = "--bare-window";
 
 using Clock = std::chrono::steady_clock;
@@ -101,8 +99,8 @@ void BM_CloseRequestToExit(benchmark::State& State)
     double Program = 0;
     double Bare = 0;
     for (auto _ : State) {
-        Bare = SecondsToExit(Connection, SelfPath, BareWindowArgument, 100, 100, BareWindowPixel);
-        Program = SecondsToExit(Connection, OELTROPFEN_BINARY, nullptr, 275, 327, FieldGrayPixel);
+        Bare = SecondsToExit(Connection, SelfPath, BareWindowArgument, BarePixelX, BarePixelY, BareWindowPixel);
+        Program = SecondsToExit(Connection, OELTROPFEN_BINARY, nullptr, FieldCentreX, FieldCentreY, FieldGrayPixel);
         if (Program < 0 || Bare < 0) {
             State.SkipWithError("a window did not paint or a process did not end with status 0");
             break;

@@ -29,12 +29,6 @@
 
 namespace {
 
-constexpr unsigned long FieldGrayPixel = 0xF0F0F0;
-constexpr int FieldCentreX = 275;
-constexpr int FieldCentreY = 327;
-constexpr unsigned long BareWindowPixel = 0x3C3C3C;
-constexpr int BarePixelX = 100;
-constexpr int BarePixelY = 100;
 // The bare window at the main window's size: both fill and hand over the same area on their first paint.
 const std::vector<std::string> BareWindowArguments{"--bare-window", "-geometry", "1217x795"};
 constexpr int DefaultRounds = 9;

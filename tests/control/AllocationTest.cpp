@@ -5,8 +5,6 @@
 #include "CaseName.h"
 #include "ExperimentFixture.h"
 
-constexpr Extended Micrometre = 1e-6L;
-
 struct AllocationCase {
     const char* Name;
     Extended SinkSpeed;  // m/s given to every drop at the start

@@ -14,6 +14,9 @@
 #include "FieldView.h"
 #include "WindowControls.h"
 
+// Drops in the control tests and benchmarks are placed in micrometres.
+constexpr Extended Micrometre = 1e-6L;
+
 class FakeControl : public WindowControl {
 public:
     explicit FakeControl(bool InitiallyVisible) : FShown(InitiallyVisible) {}

@@ -7,8 +7,6 @@
 #include "CaseName.h"
 #include "ExperimentFixture.h"
 
-constexpr Extended Micrometre = 1e-6L;
-
 static Extended TimeStepFor(Extended Speed, int Drops)
 {
     return ComputeTimeStep(Speed, Drops);
