@@ -6,7 +6,9 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <sys/types.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <string>
@@ -19,6 +21,16 @@ constexpr int FieldCentreY = 327;
 constexpr unsigned long BareWindowPixel = 0x3C3C3C;
 constexpr int BarePixelX = 100;
 constexpr int BarePixelY = 100;
+
+// In the child that is about to start a benchmarked program: the X platform, and none of the program's output in
+// the benchmark's report.
+inline void PrepareProbedChild()
+{
+    setenv("QT_QPA_PLATFORM", "xcb", 1);
+    const int Null = open("/dev/null", O_WRONLY);
+    dup2(Null, 1);
+    dup2(Null, 2);
+}
 
 // The mapped top-level window whose _NET_WM_PID is Pid, or 0.
 inline Window FindWindow(Display* Connection, pid_t Pid)

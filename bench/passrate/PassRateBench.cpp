@@ -218,34 +218,34 @@ void BM_PumpOnly(benchmark::State& State)
     Report(State, PumpOnly);
 }
 
-void BM_Run5Drops(benchmark::State& State)
+// Runs the benchmark's iterations with Setup, keeps the last figures in Into for the ratios, and reports them.
+void MeasureAndReport(benchmark::State& State, PaceFigures& Into, const RunSetup& Setup)
 {
     for (auto _ : State)
-        Run5 = MeasureRun({1, VoltageSliderFor95V, SpeedStart, false, false});
-    Report(State, Run5);
+        Into = MeasureRun(Setup);
+    Report(State, Into);
+}
+
+void BM_Run5Drops(benchmark::State& State)
+{
+    MeasureAndReport(State, Run5, {1, VoltageSliderFor95V, SpeedStart, false, false});
 }
 
 void BM_Run45Drops(benchmark::State& State)
 {
-    for (auto _ : State)
-        Run45 = MeasureRun({SpraysFor45, VoltageSliderFor95V, SpeedStart, false, true});
-    Report(State, Run45);
+    MeasureAndReport(State, Run45, {SpraysFor45, VoltageSliderFor95V, SpeedStart, false, true});
 }
 
 void BM_Falling45Lines(benchmark::State& State)
 {
-    for (auto _ : State)
-        Falling45 = MeasureRun({SpraysFor45, VoltageSliderFor0V, SpeedFastest, true, true});
-    Report(State, Falling45);
+    MeasureAndReport(State, Falling45, {SpraysFor45, VoltageSliderFor0V, SpeedFastest, true, true});
 }
 
 // The comparison for the falling drops: the same 45 drops with lines, at 95 V and the slowest speed, so that few
 // rows change (no voltage makes all drops float at once).
 void BM_Slow45Lines(benchmark::State& State)
 {
-    for (auto _ : State)
-        Still45 = MeasureRun({SpraysFor45, VoltageSliderFor95V, SpeedSlowest, true, true});
-    Report(State, Still45);
+    MeasureAndReport(State, Still45, {SpraysFor45, VoltageSliderFor95V, SpeedSlowest, true, true});
 }
 
 void BM_Ratios(benchmark::State& State)

@@ -50,10 +50,7 @@ double SecondsToExit(Display* Connection, const char* Program, const char* Argum
 {
     const pid_t Child = fork();
     if (Child == 0) {
-        setenv("QT_QPA_PLATFORM", "xcb", 1);
-        const int Null = open("/dev/null", O_WRONLY);
-        dup2(Null, 1);
-        dup2(Null, 2);
+        PrepareProbedChild();
         execl(Program, Program, Argument, static_cast<char*>(nullptr));
         _exit(127);
     }

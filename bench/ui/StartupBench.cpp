@@ -56,10 +56,7 @@ StartupFigures MeasureStartup(Display* Connection, const std::string& Binary, co
     const auto Start = std::chrono::steady_clock::now();
     const pid_t Child = fork();
     if (Child == 0) {
-        setenv("QT_QPA_PLATFORM", "xcb", 1);
-        const int Null = open("/dev/null", O_WRONLY);
-        dup2(Null, 1);
-        dup2(Null, 2);
+        PrepareProbedChild();
         std::vector<char*> Argv{const_cast<char*>(Binary.c_str())};
         for (const std::string& Argument : Arguments) {
             Argv.push_back(const_cast<char*>(Argument.c_str()));
