@@ -14,6 +14,7 @@
 #include "ExperimentState.h"
 #include "Runtime.h"
 #include "Unit1.h"
+#include "WidgetTestMain.h"
 #include "Widgets.h"
 
 namespace {
@@ -139,14 +140,8 @@ TEST_F(Locale, RealMeasurementReadsAsTheClockSays)
 
 }  // namespace
 
+// As the program does, the separator is read before anything else, from the environment alone.
 int main(int argc, char* argv[])
 {
-    // As the program does: the separator is read before anything else, from the environment alone.
-    InitDecimalSeparator();
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    ::testing::InitGoogleTest(&argc, argv);
-    QApplication Application(argc, argv);
-    SetUpApplicationLook();
-    return RUN_ALL_TESTS();
+    return RunWidgetTests(argc, argv);
 }
