@@ -18,6 +18,8 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include "FieldGeometry.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cstddef>
@@ -35,7 +37,6 @@ constexpr int DialSize = 95;  // the dial's disc inside its one-pixel outline, f
 constexpr int DialInset = 2;
 constexpr double DialRadius = 44;
 constexpr int DialLight = 204;  // the wedge is (232, 232, 232), the rest of the disc (128, 128, 128)
-constexpr int FieldSize = 440;
 constexpr double FieldDisc = 208;
 constexpr int FieldDark = 237;   // anything darker than the field's (240, 240, 240): drops
 constexpr int LargestDrop = 16;  // wider or taller dark things are not drops (scale lines)
