@@ -1,6 +1,13 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
-# The accessibility bus for a test that already runs in its own D-Bus session (dbus-run-session). Sourced after
-# lib.sh, once e2e_start_x has run.
+# The accessibility bus for a test in its own D-Bus session. Sourced first; a11y_in_session "$@" then runs the
+# test again inside a private session (dbus-run-session), and a11y_start_bus comes after e2e_start_x.
+
+# Runs the calling script again inside its own D-Bus session, unless it already is.
+a11y_in_session() {
+  if [ -z "${OEL_IN_SESSION:-}" ]; then
+    OEL_IN_SESSION=1 exec dbus-run-session -- bash "$0" "$@"
+  fi
+}
 
 a11y_bus_up() {
   dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress >/dev/null 2>&1

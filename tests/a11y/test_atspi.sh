@@ -4,13 +4,11 @@
 # accessibility bus launched in it, the program with Qt's bridge switched on, and atspi_drive working it.
 # Usage: test_atspi.sh PROGRAM ATSPI_DRIVE LIB_SH
 set -uo pipefail
-if [ -z "${OEL_IN_SESSION:-}" ]; then
-  OEL_IN_SESSION=1 exec dbus-run-session -- bash "$0" "$@"
-fi
+source "$(dirname "$0")/a11y_lib.sh"
+a11y_in_session "$@"
 program=$1
 drive=$2
 source "$3"
-source "$(dirname "$0")/a11y_lib.sh"
 
 e2e_start_x
 a11y_start_bus

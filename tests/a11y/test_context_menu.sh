@@ -4,13 +4,11 @@
 # The menu is opened with the right mouse button, as a pupil opens it, and read through the AT-SPI bridge.
 # Usage: test_context_menu.sh PROGRAM ATSPI_MENU LIB_SH
 set -uo pipefail
-if [ -z "${OEL_IN_SESSION:-}" ]; then
-  OEL_IN_SESSION=1 exec dbus-run-session -- bash "$0" "$@"
-fi
+source "$(dirname "$0")/a11y_lib.sh"
+a11y_in_session "$@"
 program=$1
 menu=$2
 source "$3"
-source "$(dirname "$0")/a11y_lib.sh"
 
 e2e_start_x
 a11y_start_bus
