@@ -46,16 +46,22 @@ set_voltage() {
   VOLT=$1
 }
 
+# Follows the drop for at most $1 seconds, a look every 0.3 s, until the awk condition $2 on ROW holds; status 1
+# when the drop is lost.
+follow_until() {
+  local t0
+  t0=$(now)
+  while calc "exit !($(now) - $t0 < $1)"; do
+    sleep 0.3
+    field_shot follow.png; track follow.png || return 1
+    calc "ROW = $ROW; exit !($2)" && break
+  done
+}
+
 # Holds voltage $1 until the drop's row passes $2 in direction $3 (1 down, -1 up), at most 10 s, then sets $4.
 move_drop() {
-  local t1
   set_voltage "$1"
-  t1=$(now)
-  while calc "exit !($(now) - $t1 < 10)"; do
-    sleep 0.3
-    field_shot m.png; track m.png || return 1
-    calc "exit !(($ROW - $2) * $3 > 0)" && break
-  done
+  follow_until 10 "(ROW - $2) * $3 > 0" || return 1
   set_voltage "$4"
 }
 
@@ -119,15 +125,10 @@ attempt() {
   move_drop 500 140 -1 "$floating" || return 3
   click_at "$LINES_AT"
   field_shot before.png; track before.png || return 3
-  local r0=$ROW t0
+  local r0=$ROW
   click_at "$WATCH_AT"
   VOLT=0
-  t0=$(now)
-  while calc "exit !($(now) - $t0 < 30)"; do
-    sleep 0.3
-    field_shot fall.png; track fall.png || return 3
-    calc "exit !($ROW >= $r0 + 150 || $ROW >= 360)" && break
-  done
+  follow_until 30 "ROW >= $r0 + 150 || ROW >= 360" || return 3
   click_at "$WATCH_AT"
   # The speed slider back at its start position, 20 of 60.
   click_at "$SPEED_LEFT_AT"
