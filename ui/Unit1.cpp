@@ -269,6 +269,7 @@ void TForm1::changeEvent(QEvent* Event)
         // Restoring puts the outer frame, not the client area, at the layout's place and size.
         FRestorePending = true;
         FRestoreCorrections = 12;
+        FInPlaceClock.invalidate();
         FMarginsAtRestore = FrameMargins();
         FRestoreClock.start();
         const QRect Wanted = RestoredGeometry();
@@ -288,8 +289,10 @@ QMargins TForm1::FrameMargins() const
 
 void TForm1::FixRestoredFrame()
 {
-    // Generous bounds: a busy machine delivers the window manager's answers late and in bursts.
+    // Generous bounds: a busy machine delivers the window manager's answers late and in bursts, and one of them may
+    // still arrive after the frame was in place once.
     constexpr qint64 SettleMilliseconds = 30000;
+    constexpr qint64 InPlaceGraceMilliseconds = 3000;
     if (!FRestorePending) {
         return;
     }
@@ -304,7 +307,12 @@ void TForm1::FixRestoredFrame()
         FRestoredMargins = FrameMargins();
     }
     if (!FRestoredMargins.isNull() && FrameMargins() == FRestoredMargins && frameGeometry() == RestoredFrame) {
-        FRestorePending = false;
+        if (!FInPlaceClock.isValid()) {
+            FInPlaceClock.start();
+            QTimer::singleShot(InPlaceGraceMilliseconds, this, [this] { FixRestoredFrame(); });
+        } else if (FInPlaceClock.elapsed() >= InPlaceGraceMilliseconds) {
+            FRestorePending = false;
+        }
         return;
     }
     const QRect Wanted = RestoredGeometry();

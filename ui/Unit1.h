@@ -110,6 +110,7 @@ private:
     QMargins FMarginsAtRestore;
     QMargins FRestoredMargins;
     QElapsedTimer FRestoreClock;
+    QElapsedTimer FInPlaceClock;
 
     void BuildLayout();
     void BindHandlers();
