@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "DropTable.h"
+#include "Experiment.h"
 #include "ExperimentState.h"
 #include "Runtime.h"
 #include "Unit1.h"
@@ -42,8 +43,9 @@ using Clock = std::chrono::steady_clock;
 constexpr double MeasureSeconds = 3.0;
 constexpr int ClockCheckEvery = 256;
 constexpr int RedrawSampleEvery = 16;
-constexpr int VoltageSliderFor95V = 405;
-constexpr int VoltageSliderFor0V = 500;
+// The voltage slider counts from the top: its position is VoltageSliderMax minus the volts.
+constexpr int VoltageSliderFor95V = VoltageSliderMax - 95;
+constexpr int VoltageSliderFor0V = VoltageSliderMax;
 constexpr int SpeedStart = 20;
 constexpr int SpeedFastest = 60;
 constexpr int SpeedSlowest = 1;
