@@ -51,13 +51,21 @@ if [ "$shown" = "95" ]; then e2e_pass "voltage display reads 95 at the start"; e
 # twice as fast as one, and give more drops to choose from.
 click_at "$SPEED_LEFT_AT"
 xdotool key End
+# Waits (up to a minute) until the field holds more drops than $1, so that a busy machine's late spray is not
+# missed by the first look.
+wait_for_drops() {
+  local i
+  for i in $(seq 300); do
+    field_shot sprayed.png
+    [ "$(field_drops sprayed.png | wc -l)" -gt "$1" ] && return
+    sleep 0.2
+  done
+}
 click_at "$SPRAY_AT"
-for _ in $(seq 100); do
-  field_shot sprayed.png
-  [ "$(field_dark_count sprayed.png)" -gt 0 ] && break
-  sleep 0.2
-done
+wait_for_drops 0
+first=$(field_drops sprayed.png | wc -l)
 click_at "$SPRAY_AT"
+wait_for_drops "$first"
 
 # Each drop's drift at 95 V ...
 field_shot a.png; ta=$(now)
@@ -83,25 +91,33 @@ PACE=$(calc "print $S / ($te - $ts)")
 echo "pace: $S simulated s in $(calc "printf \"%.2f\", $te - $ts") s, $PACE simulated s per second ($(elapsed))"
 
 for f in a b c d; do field_drops $f.png >"$E2E_TMP/$f"; done
-# The drop to measure: alone in its column band, seen in all four looks, not lost at the rim. From its drift at
+# The drop to measure: alone in its column, seen in all four looks, not lost at the rim. Drops sit on columns 10 px
+# apart and are at most 13 px wide, so a neighbour one column away never reaches the 5 px strip in which the drop
+# is tracked; only another drop in the same column, in any of the looks, could be taken for it. From its drift at
 # 95 V against its fall at 0 V (the drift is linear in the voltage) comes an estimate of its floating voltage, and
 # with the pace its radius, so its charge and how finely the measurement can tell it. Among the drops that promise
 # a clear result (estimated uncertainty of q/e at most 0.3), the one that reveals its floating voltage fastest.
 pick=$(awk -v dt95="$(calc "print $tb - $ta")" -v dt0="$(calc "print $td - $tc")" -v pace="$PACE" '
-  FILENAME ~ /\/a$/ { ra[$1] = $2; next }
-  FILENAME ~ /\/b$/ { rb[$1] = $2; nb++; cb[nb] = $1; next }
-  FILENAME ~ /\/c$/ { rc[$1] = $2; next }
+  { look = substr(FILENAME, length(FILENAME)); seen[look, $1]++ }
+  look == "a" { ra[$1] = $2; next }
+  look == "b" { rb[$1] = $2; next }
+  look == "c" { rc[$1] = $2; next }
   { n++; col[n] = $1; row[n] = $2; w[n] = $3 }
   function near(arr, c,   k) { for (k = c - 1; k <= c + 1; k++) if (k in arr) return k; return "" }
+  function crowded(c,   l, k, m) {
+    for (l = 1; l <= 4; l++) {
+      m = 0; for (k = c - 4; k <= c + 4; k++) m += seen[substr("abcd", l, 1), k]
+      if (m > 1) return 1
+    }
+    return 0
+  }
   END {
     eta = 1.8e-5; rho = 875.3; g = 9.81; d = 0.006; e = 1.602e-19; pi = atan2(0, -1)
     best = ""
     for (i = 1; i <= n; i++) {
-      c = col[i]; alone = 1
-      for (j = 1; j <= n; j++) if (j != i && col[j] - c < 12 && c - col[j] < 12) alone = 0
-      for (j = 1; j <= nb; j++) if (cb[j] != c && cb[j] - c < 12 && c - cb[j] < 12) alone = 0
+      c = col[i]
       ka = near(ra, c); kb = near(rb, c); kc = near(rc, c)
-      if (!alone || ka == "" || kb == "" || kc == "" || row[i] < 60 || row[i] > 380) continue
+      if (crowded(c) || ka == "" || kb == "" || kc == "" || row[i] < 60 || row[i] > 380) continue
       v95 = (rb[kb] - ra[ka]) / dt95; v0 = (row[i] - rc[kc]) / dt0
       if (row[i] - rc[kc] < 3) continue
       ratio = v95 / v0
