@@ -51,21 +51,17 @@ if [ "$shown" = "95" ]; then e2e_pass "voltage display reads 95 at the start"; e
 # twice as fast as one, and give more drops to choose from.
 click_at "$SPEED_LEFT_AT"
 xdotool key End
-# Waits (up to a minute) until the field holds more drops than $1, so that a busy machine's late spray is not
+# Whether the field holds more drops than $1. Each spray is waited for, so that a busy machine's late spray is not
 # missed by the first look.
-wait_for_drops() {
-  local i
-  for i in $(seq 300); do
-    field_shot sprayed.png
-    [ "$(field_drops sprayed.png | wc -l)" -gt "$1" ] && return
-    sleep 0.2
-  done
+more_drops_than() {
+  field_shot sprayed.png
+  [ "$(field_drops sprayed.png | wc -l)" -gt "$1" ]
 }
 click_at "$SPRAY_AT"
-wait_for_drops 0
+e2e_poll "$E2E_PATIENCE" more_drops_than 0
 first=$(field_drops sprayed.png | wc -l)
 click_at "$SPRAY_AT"
-wait_for_drops "$first"
+e2e_poll "$E2E_PATIENCE" more_drops_than "$first"
 
 # Each drop's drift at 95 V ...
 field_shot a.png; ta=$(now)
