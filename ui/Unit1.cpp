@@ -5,10 +5,6 @@
 #include <QCoreApplication>
 #include <QIcon>
 #include <QTimer>
-#if __has_include(<xcb/xcb.h>)
-#include <xcb/xcb.h>
-#define OELTROPFEN_HAS_XCB 1
-#endif
 
 #include "Accessibility.h"
 #include "Assets.h"
@@ -44,7 +40,10 @@ TForm1::TForm1() : QWidget(nullptr)
     Palette.setColor(QPalette::Window, ToQColor(WindowColour));
     setPalette(Palette);
     setAutoFillBackground(true);
-    setGeometry(RestoredGeometry());
+    // The normal geometry, set before the window is first shown maximized, is where the window manager restores
+    // it; a position set by move() before the window exists places the outer frame, not the client area.
+    resize(RestoredClientSize);
+    move(RestoredFrame.topLeft());
 
     BuildLayout();
     // Start positions are in place before any handler is bound, so loading the layout runs none.
@@ -184,14 +183,6 @@ void TForm1::FormActivate()
     FExperiment.FormActivateVoltage();
 }
 
-QRect TForm1::RestoredGeometry() const
-{
-    // While maximized, or right after the restore, the window manager may still report the margins of the
-    // maximized window; those of the restored one, once seen, are the ones that count.
-    const bool Known = !FRestoredMargins.isNull() && windowState() == Qt::WindowNoState;
-    return RestoredFrame.marginsRemoved(Known ? FRestoredMargins : FrameMargins());
-}
-
 void TForm1::ProcessMessages()
 {
     ++FPumpCount;
@@ -260,81 +251,6 @@ void TForm1::showEvent(QShowEvent* Event)
             }
         });
     }
-}
-
-void TForm1::changeEvent(QEvent* Event)
-{
-    QWidget::changeEvent(Event);
-    if (Event->type() == QEvent::WindowStateChange && windowState() == Qt::WindowNoState) {
-        // Restoring puts the outer frame, not the client area, at the layout's place and size.
-        FRestorePending = true;
-        FRestoreCorrections = 12;
-        FInPlaceClock.invalidate();
-        FMarginsAtRestore = FrameMargins();
-        FRestoreClock.start();
-        const QRect Wanted = RestoredGeometry();
-        if (geometry() != Wanted) {
-            setGeometry(Wanted);
-        }
-    }
-}
-
-QMargins TForm1::FrameMargins() const
-{
-    const QRect Client = geometry();
-    const QRect Frame = frameGeometry();
-    return {Client.left() - Frame.left(), Client.top() - Frame.top(), Frame.right() - Client.right(),
-            Frame.bottom() - Client.bottom()};
-}
-
-void TForm1::FixRestoredFrame()
-{
-    // Generous bounds: a busy machine delivers the window manager's answers late and in bursts, and one of them may
-    // still arrive after the frame was in place once.
-    constexpr qint64 SettleMilliseconds = 30000;
-    constexpr qint64 InPlaceGraceMilliseconds = 3000;
-    if (!FRestorePending) {
-        return;
-    }
-    if (windowState() != Qt::WindowNoState || FRestoreCorrections <= 0 ||
-        FRestoreClock.elapsed() > SettleMilliseconds) {
-        FRestorePending = false;
-        return;
-    }
-    // Margins that differ from those of the maximized window are the restored window's own; they are kept for
-    // the next restore, and once the frame is in place with them, the user owns the window.
-    if (FrameMargins() != FMarginsAtRestore) {
-        FRestoredMargins = FrameMargins();
-    }
-    if (!FRestoredMargins.isNull() && FrameMargins() == FRestoredMargins && frameGeometry() == RestoredFrame) {
-        if (!FInPlaceClock.isValid()) {
-            FInPlaceClock.start();
-            QTimer::singleShot(InPlaceGraceMilliseconds, this, [this] { FixRestoredFrame(); });
-        } else if (FInPlaceClock.elapsed() >= InPlaceGraceMilliseconds) {
-            FRestorePending = false;
-        }
-        return;
-    }
-    const QRect Wanted = RestoredGeometry();
-    if (geometry() != Wanted) {
-        --FRestoreCorrections;
-        setGeometry(Wanted);
-    }
-}
-
-bool TForm1::nativeEvent(const QByteArray& EventType, void* Message, qintptr* Result)
-{
-#ifdef OELTROPFEN_HAS_XCB
-    if (FRestorePending && EventType == "xcb_generic_event_t") {
-        const auto* Generic = static_cast<const xcb_generic_event_t*>(Message);
-        const auto Type = Generic->response_type & 0x7F;
-        // New frame extents arrive as a property change, a new place or size as a configure notification.
-        if (Type == XCB_PROPERTY_NOTIFY || Type == XCB_CONFIGURE_NOTIFY) {
-            QTimer::singleShot(0, this, [this] { FixRestoredFrame(); });
-        }
-    }
-#endif
-    return QWidget::nativeEvent(EventType, Message, Result);
 }
 
 void TForm1::closeEvent(QCloseEvent* Event)

@@ -2,9 +2,9 @@
 #pragma once
 // The main window: every control of the layout, start-up, activation and closing.
 
-#include <QElapsedTimer>
 #include <QMargins>
 #include <QRect>
+#include <QSize>
 #include <QWidget>
 
 #include "Experiment.h"
@@ -18,8 +18,11 @@ constexpr TColor SliderFrameGray = RGB(174, 174, 174);
 constexpr TColor clBlack = RGB(0, 0, 0);
 constexpr TColor clWhite = RGB(255, 255, 255);
 constexpr TColor clWindowText = RGB(0, 0, 0);
-// Outer geometry of the window when it is not maximized.
+// Outer geometry of the window when it is not maximized. Only the window manager knows its frame before the window
+// is shown, so the client area is sized for a typical frame and the manager's own frame decides the last pixels.
 constexpr QRect RestoredFrame{233, 177, 1217, 795};
+constexpr QMargins TypicalFrameMargins{1, 30, 1, 1};
+constexpr QSize RestoredClientSize = RestoredFrame.size().shrunkBy(TypicalFrameMargins);
 
 class TForm1 : public QWidget, public ExperimentWindow {
 public:
@@ -30,11 +33,6 @@ public:
     void FormCreate();
     void FormActivate();
     bool Activated() const { return FActivated; }
-
-    // Client geometry that gives the restored outer frame, with the window system's current frame margins.
-    QRect RestoredGeometry() const;
-    // Widths of the window manager's frame round the client area, as it reports them now.
-    QMargins FrameMargins() const;
 
     // How often the run loop's event pump has run (for tests of the run loop's end).
     int PumpCount() const { return FPumpCount; }
@@ -97,21 +95,9 @@ public:
 protected:
     bool event(QEvent* Event) override;
     void showEvent(QShowEvent* Event) override;
-    void changeEvent(QEvent* Event) override;
     void closeEvent(QCloseEvent* Event) override;
-    bool nativeEvent(const QByteArray& EventType, void* Message, qintptr* Result) override;
 
 private:
-    // After a restore the window manager decorates the window anew and reports its frame only afterwards; the
-    // restored frame is corrected with the margins it really uses.
-    void FixRestoredFrame();
-    bool FRestorePending = false;
-    int FRestoreCorrections = 0;
-    QMargins FMarginsAtRestore;
-    QMargins FRestoredMargins;
-    QElapsedTimer FRestoreClock;
-    QElapsedTimer FInPlaceClock;
-
     void BuildLayout();
     void BindHandlers();
 

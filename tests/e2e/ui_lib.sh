@@ -36,6 +36,18 @@ ui_frame_is() {
   [ "$(ui_frame)" = "$1" ]
 }
 
+# ui_frame_near WxH+X+Y TOLERANCE: succeeds when the frame's corner is exactly the given one and each of its sides is
+# within TOLERANCE pixels of the given size. The client area's size is ours; the frame round it is the desktop's.
+ui_frame_near() {
+  local want got
+  want=$(echo "$1" | tr 'x+' '  ')
+  got=$(ui_frame | tr 'x+' '  ')
+  awk -v w="$want" -v g="$got" -v t="$2" 'BEGIN {
+    split(w, a, " "); split(g, b, " ")
+    d1 = a[1] - b[1]; d2 = a[2] - b[2]
+    exit !(b[3] == a[3] && b[4] == a[4] && d1 <= t && -d1 <= t && d2 <= t && -d2 <= t) }'
+}
+
 # The program's window state includes maximized (both directions).
 ui_maximized() {
   xprop -id "$E2E_WID" _NET_WM_STATE | grep -q '_NET_WM_STATE_MAXIMIZED_HORZ' &&

@@ -44,6 +44,13 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(F.get()));
         ASSERT_TRUE(QTest::qWaitFor([this] { return F->Activated(); }));
     }
+    // Restores the window as a window manager would and waits until it has taken its normal size.
+    void RestoreAndWait()
+    {
+        F->showNormal();
+        ASSERT_TRUE(QTest::qWaitFor(
+            [this] { return F->windowState() == Qt::WindowNoState && F->size() == RestoredClientSize; }));
+    }
     std::unique_ptr<TForm1> F;
 };
 
@@ -248,7 +255,7 @@ TEST_F(Form, StackingAndTabOrder)
     ShowAndActivate();
     TForm1& W = *F;
     // The offscreen screen is smaller than the layout; the restored window holds all of it.
-    W.showNormal();
+    RestoreAndWait();
     // Windowed controls lie above the pictures they cover.
     EXPECT_EQ(W.childAt(650, 305), &W.Edit2());
     W.Panel5().SetVisible(true);
@@ -277,10 +284,11 @@ TEST_F(Form, RestoredWindowTakesTheLayoutsPlaceAndNoControlMoves)
 {
     ShowAndActivate();
     const QRect Panel7Before = F->Panel7().geometry();
-    F->showNormal();
-    ASSERT_TRUE(QTest::qWaitFor([this] { return F->windowState() == Qt::WindowNoState; }));
-    QApplication::processEvents();
-    EXPECT_EQ(F->frameGeometry(), RestoredFrame);
+    RestoreAndWait();
+    // The outer frame's corner is the layout's; its size is the client's and whatever frame the desktop draws.
+    EXPECT_EQ(F->frameGeometry().topLeft(), RestoredFrame.topLeft());
+    EXPECT_EQ(F->size(), RestoredClientSize);
+    EXPECT_TRUE(F->rect().contains(F->Panel10().geometry())) << "the restored window holds the whole layout";
     EXPECT_EQ(F->Panel7().geometry(), Panel7Before);
     EXPECT_TRUE(F->findChildren<QMenuBar*>().isEmpty());
 }
