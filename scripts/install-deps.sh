@@ -8,20 +8,22 @@
 #   install-deps.sh all       everything above
 set -euo pipefail
 
-# The program alone: compiler, CMake, Qt Widgets, libjpeg, the X platform plugin and XCB's header, a font, Qt's
-# German texts.
+# The program alone: compiler, CMake, Qt Widgets, libjpeg, the X platform plugin, a font, Qt's German texts.
 run_packages=(
   cmake g++ make pkg-config
-  qt6-base-dev qt6-base-dev-tools libgl-dev qt6-qpa-plugins libxcb1-dev
+  qt6-base-dev qt6-base-dev-tools libgl-dev qt6-qpa-plugins
   libjpeg62-turbo-dev
   fonts-liberation2 fonts-dejavu-core qt6-translations-l10n
 )
 # A real X screen and the tools that drive and photograph it.
 screen_packages=(xvfb xauth xdotool imagemagick x11-utils libx11-dev)
+# The desktops the window is tested under besides openbox: GNOME's window manager on X11, and a Wayland compositor
+# with Qt's Wayland plugin.
+desktop_packages=(mutter weston qt6-wayland)
 package_packages=(dpkg-dev file lintian man-db desktop-file-utils appstream)
 test_packages=(
   libgtest-dev libgmock-dev
-  "${screen_packages[@]}" xclip valgrind openbox wmctrl locales
+  "${screen_packages[@]}" xclip valgrind openbox wmctrl locales "${desktop_packages[@]}"
   libatspi2.0-dev at-spi2-core dbus-bin dbus-daemon
   "${package_packages[@]}"
   clang-format clang-tidy
