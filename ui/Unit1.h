@@ -21,7 +21,7 @@ constexpr TColor clWindowText = RGB(0, 0, 0);
 // Outer geometry of the window when it is not maximized. Only the window manager knows its frame before the window
 // is shown, so the client area is sized for a typical frame and the manager's own frame decides the last pixels.
 constexpr QRect RestoredFrame{233, 177, 1217, 795};
-constexpr QMargins TypicalFrameMargins{1, 30, 1, 1};
+constexpr QMargins TypicalFrameMargins{1, 32, 1, 1};
 constexpr QSize RestoredClientSize = RestoredFrame.size().shrunkBy(TypicalFrameMargins);
 
 class TForm1 : public QWidget, public ExperimentWindow {
