@@ -17,9 +17,9 @@ run_packages=(
 )
 # A real X screen and the tools that drive and photograph it.
 screen_packages=(xvfb xauth xdotool imagemagick x11-utils libx11-dev)
-# The desktops the window is tested under besides openbox: GNOME's window manager on X11, and a Wayland compositor
-# with Qt's Wayland plugin.
-desktop_packages=(mutter weston qt6-wayland)
+# The desktops the window is tested under besides openbox: GNOME's and KDE's window managers on X11 (KDE's with its
+# usual window decoration), and a Wayland compositor with Qt's Wayland plugin.
+desktop_packages=(mutter kwin-x11 kwin-style-breeze weston qt6-wayland)
 package_packages=(dpkg-dev file lintian man-db desktop-file-utils appstream)
 test_packages=(
   libgtest-dev libgmock-dev

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
-# The voltage slider under the mouse wheel and its coloured groove, the Infobox's frame, and the first restore of the
-# maximized window under a real window manager.
+# The voltage slider under the mouse wheel and its coloured groove, and the Infobox's frame, under a real window
+# manager. (The window's own states under each desktop: test_desktop_*.sh.)
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/tools/experiment.sh"
 source "$(dirname "$0")/ui_lib.sh"
@@ -82,22 +82,6 @@ else
   e2e_fail "the overlay did not open"
 fi
 e2e_click 900 262
-
-# Restore and maximize again through the window manager, as its title-bar button or a taskbar asks for it: the outer
-# frame takes the layout's place, and its size within the few pixels by which the desktop's frame differs, the first
-# time as every time. (A double click on the title bar does the same, but on a busy machine the window manager may
-# take its two clicks for a drag.)
-for n in 1 2; do
-  wmctrl -i -r "$E2E_WID" -b remove,maximized_vert,maximized_horz
-  if e2e_poll "$E2E_PATIENCE" ui_frame_near 1217x795+233+177 8; then
-    e2e_pass "restore $n: outer frame $(ui_frame), near 1217x795 at (233,177)"
-  else
-    e2e_fail "restore $n: outer frame $(ui_frame), expected near 1217x795+233+177"
-  fi
-  e2e_poll "$E2E_PATIENCE" ui_not_maximized || e2e_fail "restore $n: still maximized"
-  wmctrl -i -r "$E2E_WID" -b add,maximized_vert,maximized_horz
-  e2e_poll "$E2E_PATIENCE" ui_maximized || e2e_fail "maximize $n: not maximized again"
-done
 
 e2e_close_window
 e2e_expect_clean_exit

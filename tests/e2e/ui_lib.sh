@@ -31,11 +31,6 @@ ui_frame() {
   echo "$((w + l + r))x$((h + t + b))+$((x - l))+$((y - t))"
 }
 
-# Succeeds when the frame is $1.
-ui_frame_is() {
-  [ "$(ui_frame)" = "$1" ]
-}
-
 # ui_frame_near WxH+X+Y TOLERANCE: succeeds when the frame's corner is exactly the given one and each of its sides is
 # within TOLERANCE pixels of the given size. The client area's size is ours; the frame round it is the desktop's.
 ui_frame_near() {

@@ -11,6 +11,7 @@ CLEAR_AT="929 83"      # "Löschen"
 END_AT="929 163"       # "Ende"
 WATCH_AT="929 460"     # "Start", "Stopp" and "Reset" share this place
 LINES_AT="875 264"     # "mit Linien"
+NO_LINES_AT="875 240"  # "ohne Linien"
 VOLT_UP_AT="802 582"   # upper arrow: one volt more
 VOLT_DOWN_AT="802 614" # lower arrow: one volt less
 SPEED_LEFT_AT="868 622" # left end of the speed slider's groove

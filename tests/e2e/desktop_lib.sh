@@ -1,0 +1,196 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+# The window on the desktops schools run: the same checks under each window manager. Sourced after lib.sh,
+# tools/experiment.sh and ui_lib.sh. The window manager is asked for everything as a user asks it (its title-bar
+# buttons, a taskbar, a pager send the same requests); the program must follow and never move its window itself.
+
+# The outer frame the window is restored to before any move, and how far its size may differ: the client area is
+# ours, the frame round it the desktop's.
+DESKTOP_RESTORED=1217x795+233+177
+DESKTOP_FRAME_SLACK=10
+# Where the user moves the restored window to (the outer frame's corner).
+DESKTOP_MOVED_X=400
+DESKTOP_MOVED_Y=150
+DESKTOP_CYCLES=${DESKTOP_CYCLES:-20}
+
+# Starts GNOME's window manager on the private X screen, in a D-Bus session of its own, and waits until it manages
+# windows.
+desktop_start_mutter() {
+  dbus-run-session -- mutter --x11 --replace --sm-disable >"$E2E_TMP/mutter.log" 2>&1 &
+  UI_WM_PID=$!
+  if ! e2e_poll "$E2E_PATIENCE" ui_wm_running; then
+    echo "mutter did not start"; cat "$E2E_TMP/mutter.log"; exit 1
+  fi
+}
+
+# Starts KDE's window manager on the private X screen, in a D-Bus session of its own, and waits until it manages
+# windows.
+desktop_start_kwin() {
+  dbus-run-session -- kwin_x11 --replace >"$E2E_TMP/kwin.log" 2>&1 &
+  UI_WM_PID=$!
+  if ! e2e_poll "$E2E_PATIENCE" ui_wm_running; then
+    echo "kwin did not start"; cat "$E2E_TMP/kwin.log"; exit 1
+  fi
+}
+
+desktop_minimized() {
+  xprop -id "$E2E_WID" WM_STATE | grep -q 'window state: Iconic'
+}
+desktop_shown_maximized() {
+  ! desktop_minimized && ui_maximized
+}
+# The outer frame's corner is ($1, $2) and the window is neither maximized nor minimized.
+desktop_normal_at() {
+  ! desktop_minimized && ui_not_maximized && [ "$(ui_frame | cut -d+ -f2-)" = "$1+$2" ]
+}
+
+# The field of view shows drops, and a second look shows them elsewhere.
+desktop_drops_move() {
+  local first
+  field_shot drops1.png
+  first=$(field_drops drops1.png | wc -l)
+  [ "$first" -gt 0 ] || return 1
+  moved() {
+    field_shot drops2.png
+    [ "$(compare -metric AE "$E2E_TMP/drops1.png" "$E2E_TMP/drops2.png" null: 2>&1)" != 0 ]
+  }
+  e2e_poll "$E2E_PATIENCE" moved
+}
+
+# Whether the field's middle scale line (row 220) is drawn, in a new field screenshot: most of a 300-pixel stretch of
+# its row is not the empty field's grey (a drop covers a dozen pixels at most).
+desktop_lines_drawn() {
+  local drawn
+  field_shot sync.png
+  drawn=$(convert "$E2E_TMP/sync.png" -crop 300x1+70+220 +repage -fill white -opaque '#F0F0F0' -fill black \
+    +opaque white -format '%[fx:round((1-mean)*w)]' info:)
+  [ "$drawn" -ge 200 ]
+}
+desktop_lines_gone() { ! desktop_lines_drawn; }
+
+# Waits until the program has handled a click made now, by switching the field's scale lines on and off: whatever
+# the window manager sent the program before it has been handled too.
+desktop_sync() {
+  ${DESKTOP_ORIGIN:-ui_window_origin}
+  click_at "$LINES_AT"
+  e2e_poll "$E2E_PATIENCE" desktop_lines_drawn || return 1
+  click_at "$NO_LINES_AT"
+  e2e_poll "$E2E_PATIENCE" desktop_lines_gone
+}
+
+# The checks under an X11 window manager that is already running: start maximized, drops move, the restore, a move by
+# the user that stays, minimize/restore/maximize cycles, and a clean close.
+desktop_x11_checks() {
+  local wm=$1 n
+  e2e_start_app "$PROGRAM"
+  e2e_wait_window
+  if e2e_poll "$E2E_PATIENCE" ui_maximized; then e2e_pass "$wm: starts maximized"; else e2e_fail "$wm: not maximized at start"; fi
+  ui_window_origin
+  e2e_wait_painted start.png
+
+  click_at "$SPEED_LEFT_AT"
+  xdotool key End
+  click_at "$SPRAY_AT"
+  if e2e_poll "$E2E_PATIENCE" desktop_drops_move; then e2e_pass "$wm: sprayed drops move"; else e2e_fail "$wm: no moving drops"; fi
+
+  wmctrl -i -r "$E2E_WID" -b remove,maximized_vert,maximized_horz
+  if e2e_poll "$E2E_PATIENCE" ui_not_maximized && e2e_poll "$E2E_PATIENCE" ui_frame_near "$DESKTOP_RESTORED" "$DESKTOP_FRAME_SLACK"; then
+    e2e_pass "$wm: restored to the outer frame $(ui_frame) (layout: $DESKTOP_RESTORED)"
+  else
+    e2e_fail "$wm: restored to $(ui_frame), expected near $DESKTOP_RESTORED"
+  fi
+
+  # The user moves the window at once, as a keyboard move or a drag does, through the window manager.
+  wmctrl -i -r "$E2E_WID" -e "0,$DESKTOP_MOVED_X,$DESKTOP_MOVED_Y,-1,-1"
+  if ! e2e_poll "$E2E_PATIENCE" desktop_normal_at "$DESKTOP_MOVED_X" "$DESKTOP_MOVED_Y"; then
+    e2e_fail "$wm: the window is not where the user moved it (undone at once, or never moved): $(ui_frame)"
+  elif ! desktop_sync; then
+    e2e_fail "$wm: the program did not answer a click after the move"
+  elif desktop_sync && desktop_normal_at "$DESKTOP_MOVED_X" "$DESKTOP_MOVED_Y"; then
+    e2e_pass "$wm: the user's move stays ($(ui_frame))"
+  else
+    e2e_fail "$wm: the user's move was undone: $(ui_frame)"
+  fi
+
+  # Maximize, minimize the maximized window, bring it back from the taskbar (maximized), restore it: each cycle
+  # ends where the user left the window.
+  for n in $(seq "$DESKTOP_CYCLES"); do
+    wmctrl -i -r "$E2E_WID" -b add,maximized_vert,maximized_horz
+    e2e_poll "$E2E_PATIENCE" desktop_shown_maximized || { e2e_fail "$wm: cycle $n: not maximized"; break; }
+    xdotool windowminimize "$E2E_WID"
+    e2e_poll "$E2E_PATIENCE" desktop_minimized || { e2e_fail "$wm: cycle $n: not minimized"; break; }
+    xdotool windowactivate "$E2E_WID"
+    e2e_poll "$E2E_PATIENCE" desktop_shown_maximized || { e2e_fail "$wm: cycle $n: not back maximized: $(xprop -id "$E2E_WID" _NET_WM_STATE)"; break; }
+    wmctrl -i -r "$E2E_WID" -b remove,maximized_vert,maximized_horz
+    e2e_poll "$E2E_PATIENCE" desktop_normal_at "$DESKTOP_MOVED_X" "$DESKTOP_MOVED_Y" ||
+      { e2e_fail "$wm: cycle $n: restored to $(ui_frame), not where the user left it"; break; }
+  done
+  if [ "$n" = "$DESKTOP_CYCLES" ] && desktop_sync && kill -0 "$E2E_PID" 2>/dev/null &&
+    desktop_normal_at "$DESKTOP_MOVED_X" "$DESKTOP_MOVED_Y"; then
+    e2e_pass "$wm: $n cycles of maximize, minimize, restore; the program runs and the window is where the user left it"
+  else
+    e2e_fail "$wm: after the cycles: $(ui_frame)"
+  fi
+
+  e2e_close_window
+  e2e_expect_clean_exit
+}
+
+# --- Wayland: a compositor nested in the private X screen, its output an X window at the screen's corner, so that
+# screenshots and pointer and keys reach it as they reach any X program. Under Wayland the program cannot see or
+# place its window; everything below is found in screenshots of the compositor's output.
+
+# Starts weston with its desktop shell on the private X screen, its output as large as the screen; waits until its
+# output shows and its socket is there. The program then runs on it with Qt's Wayland plugin.
+desktop_start_weston() {
+  local size
+  size=$(xdpyinfo | awk '/dimensions:/ {print $2}')
+  DESKTOP_WL_SOCKET=oeltropfen-test-$$
+  weston --backend=x11-backend.so --use-pixman --width="${size%x*}" --height="${size#*x}" \
+    --socket="$DESKTOP_WL_SOCKET" --idle-time=0 >"$E2E_TMP/weston.log" 2>&1 &
+  UI_WM_PID=$!
+  weston_up() { [ -S "$XDG_RUNTIME_DIR/$DESKTOP_WL_SOCKET" ] && xwininfo -root -children | grep -q 'Weston Compositor'; }
+  if ! e2e_poll "$E2E_PATIENCE" weston_up; then
+    echo "weston did not start"; cat "$E2E_TMP/weston.log"; exit 1
+  fi
+}
+
+# Sets E2E_X, E2E_Y (the client area's corner), DESKTOP_RIGHT (the column just right of the client area) and
+# DESKTOP_FILLS (1 when the window fills the output) from one look at the screen; fails when the window is not shown.
+wl_window_origin() {
+  local found
+  found=$("${OEL_WINDOW_FINDER:?OEL_WINDOW_FINDER names the window finder}") || return 1
+  read -r E2E_X E2E_Y DESKTOP_RIGHT DESKTOP_FILLS <<<"$found"
+}
+wl_hidden() { ! wl_window_origin; }
+# Maximized: the window fills the output.
+wl_maximized() {
+  wl_window_origin && [ "$DESKTOP_FILLS" = 1 ]
+}
+wl_normal_at() {
+  wl_window_origin && [ "$E2E_X $E2E_Y $DESKTOP_FILLS" = "$1 $2 0" ]
+}
+
+# Qt's own title bar on Wayland: its buttons lie at fixed distances left of the client area's right end, in the
+# middle of the bar above the client area.
+WL_MINIMIZE=61
+WL_MAXIMIZE=37
+WL_CLOSE=15
+wl_title_click() {
+  wl_window_origin || return 1
+  xdotool mousemove $((DESKTOP_RIGHT - $1)) $((E2E_Y - 16))
+  xdotool click 1
+}
+
+# Drags the title bar by ($1, $2) as a user does: press, move until the compositor has taken the window along, release.
+wl_drag_by() {
+  local x0=$E2E_X y0=$E2E_Y px=$((E2E_X + 300)) py=$((E2E_Y - 16))
+  xdotool mousemove "$px" "$py" mousedown 1
+  follows() {
+    xdotool mousemove $((px + $1 - 1)) $((py + $2)) mousemove $((px + $1)) $((py + $2))
+    wl_window_origin && [ "$E2E_X $E2E_Y" = "$((x0 + $1)) $((y0 + $2))" ]
+  }
+  e2e_poll "$E2E_PATIENCE" follows "$1" "$2"
+  local status=$?
+  xdotool mouseup 1
+  return $status
+}
