@@ -6,7 +6,9 @@
 //
 // The anchor is a bare Qt loop: one plain 1217 x 795 QWidget, the main window's size, spinning in processEvents()
 // with the program's event dispatcher. BM_Rounds measures it interleaved with the program's cases, round after
-// round, and reports each ratio's min, median and max over the rounds.
+// round, and reports each ratio's min, median and max over the rounds. BM_PassAnatomy takes the 45-drop pass apart
+// the same way: the bare loop with the drop table read or stepped after each pump, the steps and the run without the
+// pump, each against the bare loop of its round. Every run starts from the same sprays.
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -18,16 +20,19 @@
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QCoreApplication>
+#include <QTimer>
 #include <QWidget>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "DropMotion.h"
 #include "DropTable.h"
 #include "Experiment.h"
 #include "ExperimentState.h"
@@ -52,9 +57,12 @@ constexpr int SpeedSlowest = 1;
 constexpr int SpraysFor45 = 9;
 constexpr int RefillBelow = 41;
 constexpr int DefaultRounds = 5;
+constexpr int AnatomyRounds = 3;
 constexpr int BareWidth = 1217;
 constexpr int BareHeight = 795;
 constexpr double LongestTimeStep = 2.7e-6;  // s, 45 drops at speed 6.0
+// Every run starts from the same sprays, so that the rounds compare the same drops on the same paths.
+constexpr std::uint32_t SpraySeed = 20261216u;
 
 // Starts Xvfb and exports DISPLAY, unless a display is already there.
 class PrivateXServer {
@@ -77,12 +85,14 @@ class ProbeForm : public TForm1 {
 public:
     void ProcessMessages() override
     {
-        TForm1::ProcessMessages();
+        if (!SkipPump)
+            TForm1::ProcessMessages();
         ++Passes;
         if (OnPass)
             OnPass();
     }
     long long Passes = 0;
+    bool SkipPump = false;  // the run loop without the event pump, to see what the pump costs it
     std::function<void()> OnPass;
 };
 
@@ -92,6 +102,9 @@ QWidget* Bare = nullptr;
 struct PaceFigures {
     double PassesPerSecond = 0;
     double PassesPerCpuSecond = 0;  // per second of this thread's processor time: less sensitive to other load
+    // Processor time per pass, median over windows of ClockCheckEvery passes: a window in which another process
+    // took the core and left the caches cold counts once, whatever it cost.
+    double CpuNsPerPass = 0;
     double RedrawsPerSecond = 0;
     double SimSecondsPerSecond = 0;
     int DropsAtEnd = 0;
@@ -114,6 +127,23 @@ double ThreadSeconds()
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &T);
     return static_cast<double>(T.tv_sec) + static_cast<double>(T.tv_nsec) * 1e-9;
 }
+
+// Processor time per pass of each window of ClockCheckEvery passes.
+class CpuWindows {
+public:
+    void Start() { FLast = ThreadSeconds(); }
+    void WindowEnded()
+    {
+        const double Now = ThreadSeconds();
+        FNsPerPass.push_back((Now - FLast) * 1e9 / ClockCheckEvery);
+        FLast = Now;
+    }
+    double Median() const;
+
+private:
+    double FLast = 0;
+    std::vector<double> FNsPerPass;
+};
 
 void Settle(double Seconds)
 {
@@ -139,6 +169,7 @@ PaceFigures MeasureRun(const RunSetup& Setup)
     Extended SimAdvance = 0;
     Clock::time_point Start;
     double CpuStart = 0;
+    CpuWindows Windows;
     F.OnPass = [&] {
         if (Done)
             return;
@@ -149,6 +180,7 @@ PaceFigures MeasureRun(const RunSetup& Setup)
             FirstPass = F.Passes;
             Start = Clock::now();
             CpuStart = ThreadSeconds();
+            Windows.Start();
             return;
         }
         // TimeStep still holds the step of the pass that just ended; a refill's reset of SimTime cannot disturb this.
@@ -164,17 +196,20 @@ PaceFigures MeasureRun(const RunSetup& Setup)
         }
         if (Pass % ClockCheckEvery != 0)
             return;
+        Windows.WindowEnded();
         const double Elapsed = std::chrono::duration<double>(Clock::now() - Start).count();
         if (Elapsed < MeasureSeconds)
             return;
         Result.PassesPerSecond = static_cast<double>(Pass) / Elapsed;
         Result.PassesPerCpuSecond = static_cast<double>(Pass) / (ThreadSeconds() - CpuStart);
+        Result.CpuNsPerPass = Windows.Median();
         Result.RedrawsPerSecond = static_cast<double>(SampledRedraws * RedrawSampleEvery) / Elapsed;
         Result.SimSecondsPerSecond = static_cast<double>(SimAdvance) / Elapsed;
         Result.DropsAtEnd = DropCount;
         Done = true;
         F.Button1().Click();
     };
+    RandSeed = SpraySeed;
     F.Button2().Click();
     F.OnPass = nullptr;
     Settle(0.2);
@@ -191,18 +226,25 @@ void Report(benchmark::State& State, const PaceFigures& P)
     State.counters["drops_at_end"] = P.DropsAtEnd;
 }
 
-// Passes per second of a loop that does nothing but pump events.
-PaceFigures PumpPassesPerSecond()
+// Passes per second of a loop that pumps events and then runs AfterPump (nothing, for the bare loop). Pump false
+// leaves the pump out.
+template <class Body>
+PaceFigures LoopPassesPerSecond(Body&& AfterPump, bool Pump = true)
 {
     long long Passes = 0;
     const auto Start = Clock::now();
     const double CpuStart = ThreadSeconds();
+    CpuWindows Windows;
+    Windows.Start();
     double Elapsed = 0;
     for (;;) {
-        QCoreApplication::processEvents();
+        if (Pump)
+            QCoreApplication::processEvents();
+        AfterPump();
         ++Passes;
         if (Passes % ClockCheckEvery != 0)
             continue;
+        Windows.WindowEnded();
         Elapsed = std::chrono::duration<double>(Clock::now() - Start).count();
         if (Elapsed >= MeasureSeconds)
             break;
@@ -210,7 +252,13 @@ PaceFigures PumpPassesPerSecond()
     PaceFigures Result;
     Result.PassesPerSecond = static_cast<double>(Passes) / Elapsed;
     Result.PassesPerCpuSecond = static_cast<double>(Passes) / (ThreadSeconds() - CpuStart);
+    Result.CpuNsPerPass = Windows.Median();
     return Result;
+}
+
+PaceFigures PumpPassesPerSecond()
+{
+    return LoopPassesPerSecond([] {});
 }
 
 void BM_PumpOnly(benchmark::State& State)
@@ -260,17 +308,23 @@ void BM_Ratios(benchmark::State& State)
     State.counters["falling_over_slow"] = Ratio(Falling45.PassesPerSecond, Still45.PassesPerSecond);
 }
 
-// The bare window alone on the screen, the main window hidden meanwhile.
-PaceFigures BarePassesPerSecond()
+// Measure() with the bare window alone on the screen, the main window hidden meanwhile.
+template <class Measurement>
+PaceFigures OnBareWindow(Measurement&& Measure)
 {
     Form->hide();
     Bare->show();
     Settle(0.3);
-    const PaceFigures Rate = PumpPassesPerSecond();
+    const PaceFigures Rate = Measure();
     Bare->hide();
     Form->showMaximized();
     Settle(0.3);
     return Rate;
+}
+
+PaceFigures BarePassesPerSecond()
+{
+    return OnBareWindow(PumpPassesPerSecond);
 }
 
 struct Spread {
@@ -285,6 +339,11 @@ Spread SpreadOf(std::vector<double> Values)
     const std::size_t N = Values.size();
     const double Median = N % 2 == 1 ? Values[N / 2] : (Values[N / 2 - 1] + Values[N / 2]) / 2;
     return {Values.front(), Median, Values.back()};
+}
+
+double CpuWindows::Median() const
+{
+    return SpreadOf(FNsPerPass).Median;
 }
 
 void ReportSpread(benchmark::State& State, const std::string& Name, const std::vector<double>& Values)
@@ -303,7 +362,7 @@ void BM_Rounds(benchmark::State& State)
     if (const char* Text = std::getenv("OELTROPFEN_PASSRATE_ROUNDS"))
         Rounds = std::max(1, std::atoi(Text));
     std::vector<double> BareRates, Run5Rates, Run45Rates, Run5Ratios, Run45Ratios, Pace45, Run5CpuRatios,
-        Run45CpuRatios, BareCpuRates, Run5CpuRates, Run45CpuRates;
+        Run45CpuRatios, BareCpuRates, Run5CpuRates, Run45CpuRates, Run5WindowRatios, Run45WindowRatios, Pace45Windows;
     for (auto _ : State) {
         for (int Round = 0; Round < Rounds; ++Round) {
             const PaceFigures BareLoop = BarePassesPerSecond();
@@ -322,6 +381,9 @@ void BM_Rounds(benchmark::State& State)
             Run45CpuRates.push_back(FortyFive.PassesPerCpuSecond);
             Run5CpuRatios.push_back(Five.PassesPerCpuSecond / BareLoop.PassesPerCpuSecond);
             Run45CpuRatios.push_back(FortyFive.PassesPerCpuSecond / BareLoop.PassesPerCpuSecond);
+            Run5WindowRatios.push_back(BareLoop.CpuNsPerPass / Five.CpuNsPerPass);
+            Run45WindowRatios.push_back(BareLoop.CpuNsPerPass / FortyFive.CpuNsPerPass);
+            Pace45Windows.push_back(1e9 / Fast.CpuNsPerPass * LongestTimeStep);
         }
     }
     State.SetIterationTime(MeasureSeconds);
@@ -336,9 +398,254 @@ void BM_Rounds(benchmark::State& State)
     ReportSpread(State, "run45_per_cpu_s", Run45CpuRates);
     ReportSpread(State, "run5_over_bare_cpu", Run5CpuRatios);
     ReportSpread(State, "run45_over_bare_cpu", Run45CpuRatios);
+    // The same ratios from the median processor time per pass of short windows, and the pace at speed 6.0 that the
+    // processor time alone would give.
+    ReportSpread(State, "run5_over_bare_win", Run5WindowRatios);
+    ReportSpread(State, "run45_over_bare_win", Run45WindowRatios);
+    ReportSpread(State, "pace45_at_6_win", Pace45Windows);
     State.SetLabel(QAbstractEventDispatcher::instance()->metaObject()->className());
 }
 
+// ---- Where a 45-drop pass goes ---------------------------------------------------------------------------------
+// The 45-drop run taken apart: the bare loop with the drop table read or stepped after each pump, the steps and the
+// program's run without the pump. Every figure is a ratio to the bare loop of the same round, and a processor time
+// per pass.
+
+TDrop Start45[DropCapacity + 1];
+long long TableRowChanges = 0;
+long long TableSteps = 0;
+std::int32_t Start45Count = 0;
+
+// The 45 drops the 45-drop run starts with, as the spray button makes them, kept to start every variant alike.
+void MakeTable45()
+{
+    Form->TrackBar1().SetPosition(VoltageSliderFor95V);
+    Form->TrackBar2().SetPosition(SpeedStart);
+    DropCount = 0;
+    RandSeed = SpraySeed;
+    for (int I = 0; I < SpraysFor45; ++I)
+        SprayDrops();
+    std::copy(std::begin(Drops), std::end(Drops), std::begin(Start45));
+    Start45Count = DropCount;
+    DropCount = 0;
+}
+
+void LoadTable45()
+{
+    std::copy(std::begin(Start45), std::end(Start45), std::begin(Drops));
+    DropCount = Start45Count;
+}
+
+// One byte of every Stride-th byte of the first Fraction of the drops: the cost of bringing the table back after the
+// pump (Stride 64: every cache line; 4096: one line per page).
+void TouchTable(std::size_t Stride = 64, double Fraction = 1.0)
+{
+    const auto* Bytes = reinterpret_cast<const volatile unsigned char*>(&Drops[1]);
+    const auto Size = static_cast<std::size_t>(static_cast<double>(sizeof(TDrop)) * DropCount * Fraction);
+    unsigned Sum = 0;
+    for (std::size_t Offset = 0; Offset < Size; Offset += Stride)
+        Sum += Bytes[Offset];
+    benchmark::DoNotOptimize(Sum);
+}
+
+// The run loop's steps without drawing; a drop that leaves the field sets the table back to its start.
+void StepTable()
+{
+    const Extended Dt = ComputeTimeStep(SpeedFactor, DropCount);
+    bool Left = false;
+    for (std::int32_t I = 1; I <= DropCount; ++I) {
+        TDrop& D = Drops[I];
+        Left |= AdvanceDrop(D, Dt).Outside;
+        TableRowChanges += D.ScreenY != D.PrevScreenY ? 1 : 0;
+    }
+    ++TableSteps;
+    if (Left)
+        LoadTable45();
+}
+
+// The same drops in a record whose step fields come first, packed into three cache lines instead of spread over five:
+// whether the table's footprint is what the pump costs a pass. Stepped by a copy of the step's fast path.
+struct alignas(64) PackedDrop {
+    Extended Y, VY, AY, FieldVoltage;
+    ExactPair Lift, DragPerSpeed, MassDivisor, XSquared;
+    double InsideSquared;
+    std::int32_t ScreenY, PrevScreenY;
+    bool PairsExact;
+    bool FixedPairsExact;
+    std::int32_t ScreenX, PrevScreenX;
+    double Charge, Radius;
+    Extended X, VX, AX, Mass, RimDistance;
+};
+PackedDrop PackedDrops[DropCapacity + 1];
+
+void LoadPackedTable()
+{
+    LoadTable45();
+    for (std::int32_t I = 1; I <= DropCount; ++I) {
+        TDrop& S = Drops[I];
+        PrepareLift(S);
+        PackedDrop& D = PackedDrops[I];
+        D = {};
+        D.X = S.X;
+        D.Y = S.Y;
+        D.VY = S.VY;
+        D.ScreenX = S.ScreenX;
+        D.ScreenY = S.ScreenY;
+        D.PrevScreenY = S.PrevScreenY;
+        D.Charge = S.Charge;
+        D.Radius = S.Radius;
+        D.Mass = S.Mass;
+        D.DragPerSpeed = S.DragPerSpeed;
+        D.MassDivisor = S.MassDivisor;
+        D.XSquared = S.XSquared;
+        D.RimDistance = S.RimDistance;
+        D.InsideSquared = S.InsideSquared;
+        D.FieldVoltage = S.FieldVoltage;
+        D.Lift = S.Lift;
+        D.PairsExact = S.PairsExact;
+    }
+}
+
+// The step's fast path (AdvanceDrop) on the packed record; the table's drops all fit their pairs at 95 V.
+void StepPackedTable()
+{
+    const Extended Dt = ComputeTimeStep(SpeedFactor, DropCount);
+    bool Left = false;
+    for (std::int32_t I = 1; I <= DropCount; ++I) {
+        PackedDrop& D = PackedDrops[I];
+        if (std::memcmp(&Voltage, &D.FieldVoltage, ExtendedBytes) != 0 || !D.PairsExact) [[unlikely]] {
+            Left = true;
+            continue;
+        }
+        const Extended Fd = D.DragPerSpeed * D.VY;
+        D.AY = (D.Lift + Fd) / D.MassDivisor;
+        D.VY = D.AY * Dt + D.VY;
+        D.Y = D.VY * Dt + D.Y;
+        D.PrevScreenY = D.ScreenY;
+        D.ScreenY = PixelRow(D.Y);
+        const Extended Squared = D.XSquared + D.Y * D.Y;
+        if (Squared >= D.InsideSquared) [[unlikely]] {
+            Left |= std::sqrt(Squared) > D.RimDistance;
+        }
+        TableRowChanges += D.ScreenY != D.PrevScreenY ? 1 : 0;
+    }
+    ++TableSteps;
+    if (Left)
+        LoadPackedTable();
+}
+
+template <class Body>
+PaceFigures PackedTableLoop(Body&& AfterPump, bool Pump = true)
+{
+    LoadPackedTable();
+    const PaceFigures Rate = LoopPassesPerSecond(AfterPump, Pump);
+    DropCount = 0;
+    return Rate;
+}
+
+template <class Body>
+PaceFigures TableLoop(Body&& AfterPump, bool Pump = true)
+{
+    LoadTable45();
+    const PaceFigures Rate = LoopPassesPerSecond(AfterPump, Pump);
+    DropCount = 0;
+    return Rate;
+}
+
+PaceFigures RunWithoutPump(const RunSetup& Setup)
+{
+    Form->SkipPump = true;
+    const PaceFigures Rate = MeasureRun(Setup);
+    Form->SkipPump = false;
+    return Rate;
+}
+
+// The bare loop with the bare window repainted at the display's pace, as the field is while drops move.
+PaceFigures BareWithFrames()
+{
+    QTimer Frames;
+    Frames.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&Frames, &QTimer::timeout, [] { Bare->update(55, 107, 440, 440); });
+    Frames.start(16);
+    return PumpPassesPerSecond();
+}
+
+// The pump loop with the main window on the screen and no run; with Frames, its field repainted whole at the
+// display's pace, as when drops all over the field change rows within every frame.
+PaceFigures FormPump(bool Frames)
+{
+    QTimer FrameTimer;
+    FrameTimer.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&FrameTimer, &QTimer::timeout, [] { Form->PaintBox1().update(); });
+    if (Frames)
+        FrameTimer.start(16);
+    return PumpPassesPerSecond();
+}
+
+struct Variant {
+    const char* Name;
+    std::function<PaceFigures()> Measure;
+};
+
+void BM_PassAnatomy(benchmark::State& State)
+{
+    int Rounds = AnatomyRounds;
+    if (const char* Text = std::getenv("OELTROPFEN_PASSRATE_ROUNDS"))
+        Rounds = std::max(1, std::atoi(Text));
+    MakeTable45();
+    const RunSetup Setup45{SpraysFor45, VoltageSliderFor95V, SpeedStart, false, true};
+    const std::vector<Variant> Variants = {
+        {"bare_touch", [] { return OnBareWindow([] { return TableLoop([] { TouchTable(); }); }); }},
+        {"bare_touch_half", [] { return OnBareWindow([] { return TableLoop([] { TouchTable(64, 0.5); }); }); }},
+        {"bare_touch_pages", [] { return OnBareWindow([] { return TableLoop([] { TouchTable(4096); }); }); }},
+        {"bare_frames", [] { return OnBareWindow(BareWithFrames); }},
+        {"bare_steps", [] { return OnBareWindow([] { return TableLoop(StepTable); }); }},
+        {"bare_touch_steps",
+         [] {
+             return OnBareWindow([] {
+                 return TableLoop([] {
+                     TouchTable();
+                     StepTable();
+                 });
+             });
+         }},
+        {"bare_steps_packed", [] { return OnBareWindow([] { return PackedTableLoop(StepPackedTable); }); }},
+        {"steps_nopump", [] { return TableLoop(StepTable, false); }},
+        {"steps_packed_nopump", [] { return PackedTableLoop(StepPackedTable, false); }},
+        {"form_pump", [] { return FormPump(false); }},
+        {"form_frames", [] { return FormPump(true); }},
+        {"run45", [&] { return MeasureRun(Setup45); }},
+        {"run45_nopump", [&] { return RunWithoutPump(Setup45); }},
+    };
+    std::vector<double> BareNs;
+    std::vector<std::vector<double>> Ratios(Variants.size()), CpuNs(Variants.size()), Rows(Variants.size());
+    for (auto _ : State) {
+        for (int Round = 0; Round < Rounds; ++Round) {
+            const PaceFigures BareLoop = BarePassesPerSecond();
+            BareNs.push_back(BareLoop.CpuNsPerPass);
+            for (std::size_t K = 0; K < Variants.size(); ++K) {
+                const long long RowsBefore = TableRowChanges, StepsBefore = TableSteps;
+                const PaceFigures P = Variants[K].Measure();
+                Ratios[K].push_back(BareLoop.CpuNsPerPass / P.CpuNsPerPass);
+                CpuNs[K].push_back(P.CpuNsPerPass);
+                // Row changes per pass: counted by the table's own steps, sampled by the probe in the program's run.
+                const long long Steps = TableSteps - StepsBefore;
+                Rows[K].push_back(Steps > 0 ? static_cast<double>(TableRowChanges - RowsBefore) / Steps
+                                            : P.RedrawsPerSecond / P.PassesPerSecond);
+            }
+        }
+    }
+    State.SetIterationTime(MeasureSeconds);
+    State.counters["bare_ns_med"] = SpreadOf(BareNs).Median;
+    for (std::size_t K = 0; K < Variants.size(); ++K) {
+        const std::string Name = Variants[K].Name;
+        ReportSpread(State, Name + "_over_bare", Ratios[K]);
+        State.counters[Name + "_ns_med"] = SpreadOf(CpuNs[K]).Median;
+        State.counters[Name + "_rows_per_pass"] = SpreadOf(Rows[K]).Median;
+    }
+}
+
+BENCHMARK(BM_PassAnatomy)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 BENCHMARK(BM_Rounds)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 BENCHMARK(BM_PumpOnly)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 BENCHMARK(BM_Run5Drops)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
