@@ -88,7 +88,7 @@ void Experiment::RunSimulation()
                 }
                 const std::int32_t Rings = PixelRadius(D.Radius);
                 EraseDrop(D.PrevScreenX, D.PrevScreenY, Rings);
-                DrawDrop(D.ScreenX, D.ScreenY, Rings, static_cast<double>(Step.CentreDistance()));
+                DrawDrop(D.ScreenX, D.ScreenY, Rings, static_cast<double>(CentreDistance(D)));
                 PresentField();
             }
             if (StopwatchRunning) {

@@ -29,6 +29,14 @@ struct StepResult {
     Extended CentreDistance() const { return std::sqrt(SquaredDistance); }
 };
 
+// A drop's distance from the field's centre after its step, m: the root of the same X * X + Y * Y. The run loop
+// takes it this way where it draws, so that the step's extended result need not be kept in memory for the rare
+// redraw.
+inline Extended CentreDistance(const TDrop& D)
+{
+    return std::sqrt(D.X * D.X + D.Y * D.Y);
+}
+
 // (SpeedFactor * BaseTimeStep) * DropCount
 Extended ComputeTimeStep(Extended SpeedFactor, std::int32_t DropCount);
 // Advances drop Index (1 .. DropCount) by TimeStep under Voltage. Outside 1 .. DropCount it does nothing.

@@ -138,7 +138,7 @@ TEST_F(DropMotion, CachedStepIsBitIdenticalToTheWrittenOrder)
                 ASSERT_TRUE(std::memcmp(&D.AY, &Ref[I].AY, 10) == 0 && std::memcmp(&D.VY, &Ref[I].VY, 10) == 0 &&
                             std::memcmp(&D.Y, &Ref[I].Y, 10) == 0 && D.ScreenY == Ref[I].ScreenY &&
                             D.PrevScreenY == Ref[I].PrevScreenY && Got.CentreDistance() == Ref[I].CentreDistance &&
-                            Got.Outside == Ref[I].Outside)
+                            CentreDistance(D) == Ref[I].CentreDistance && Got.Outside == Ref[I].Outside)
                     << "voltage " << static_cast<double>(P.U) << ", pass " << Pass << ", slot " << I;
                 if (I == Creeper && &P == &Phases[0]) {
                     if (Got.Outside)
