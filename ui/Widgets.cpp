@@ -263,8 +263,10 @@ TEdit::TEdit(QWidget* Parent, QRect Bounds, const QFont& Font, TColor TextColour
     setFrame(false);
     SetTextColour(this, QPalette::Text, TextColour);
     if (Border) {
-        // Only above and below: left and right, the inner margin already keeps the text off the border line.
-        setTextMargins(0, ZoomedLine(), 0, ZoomedLine());
+        // Above and below the border's width; left and right, the inner margin keeps the text off a one-pixel
+        // border, and an enlarged border takes only what it adds.
+        const int Line = ZoomedLine();
+        setTextMargins(Line - 1, Line, Line - 1, Line);
     }
     connect(this, &QLineEdit::textChanged, this, [this] { FitText(); });
 }

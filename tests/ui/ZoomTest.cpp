@@ -66,6 +66,30 @@ TEST_P(EnlargedWindow, EveryEdgeLiesWhereTheLayoutsEdgeLiesEnlarged)
     EXPECT_EQ(Large->Label7().font().pixelSize(), ZoomedEdge(F, 19));
 }
 
+// The stopwatch's longest readings stay whole in the enlarged box: their ink clear of the border on every side.
+TEST_P(EnlargedWindow, LongReadingsLieInsideTheirBox)
+{
+    const auto Large = WindowAt(GetParam());
+    TEdit& Reading = Large->Edit6();
+    const int Line = ZoomedLineWidth(GetParam());
+    for (const char* Text : {"0,35s", "12,35s", "59,99s"}) {
+        Reading.SetText(Text);
+        const QImage Shot = Reading.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QRect Inside = Shot.rect().adjusted(Line, Line, -Line, -Line);
+        QRect Ink;
+        for (int Y = Inside.top(); Y <= Inside.bottom(); ++Y) {
+            for (int X = Inside.left(); X <= Inside.right(); ++X) {
+                if (qGray(Shot.pixel(X, Y)) < 128) {
+                    Ink |= QRect(X, Y, 1, 1);
+                }
+            }
+        }
+        EXPECT_FALSE(Ink.isEmpty()) << Text;
+        EXPECT_TRUE(Inside.adjusted(1, 1, -1, -1).contains(Ink))
+            << Text << ": ink " << Ink.x() << "," << Ink.y() << " " << Ink.width() << "x" << Ink.height();
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Factors, EnlargedWindow, testing::Values(1.25, 1.5, 1.75, 1.471, 2.0, 3.0),
                          [](const testing::TestParamInfo<double>& Info) {
                              return "x" + std::to_string(static_cast<int>(Info.param * 1000));
