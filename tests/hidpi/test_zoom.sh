@@ -76,6 +76,15 @@ fi
 zclick 892 253 # "Infobox schließen"
 e2e_poll "$E2E_PATIENCE" shows closed.png "$field_centre_x" "$field_centre_y" F0F0F0 || e2e_fail "the overlay did not close"
 
+# The wheel over the enlarged voltage slider: a notch up is one volt more, a notch down one less.
+wheel() { xdotool mousemove $((E2E_X + $(z 801))) $((E2E_Y + $(z 300))) click "$1"; }
+volts_read() { [ "$(read_edit "$(z 670)" "$(z 310)")" = "$1" ]; }
+wheel 4
+if e2e_poll "$E2E_PATIENCE" volts_read 96; then e2e_pass "wheel up: 96 V"; else e2e_fail "wheel up: not 96 V"; fi
+wheel 5
+if e2e_poll "$E2E_PATIENCE" volts_read 95; then e2e_pass "wheel down: 95 V"; else e2e_fail "wheel down: not 95 V"; fi
+e2e_shot closed.png
+
 # Panels that meet in the layout meet enlarged: down one column of the right-hand panels, every border between two
 # of them is one bevel line (the upper panel's dark one or the lower panel's light one, whichever lies on top),
 # exactly one enlarged line thick, and no row of the window's background.
