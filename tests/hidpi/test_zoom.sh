@@ -30,7 +30,7 @@ if [ "$zoom" = menu ]; then
   [ "${exec_line%% *}" = oeltropfen ] || e2e_fail "the launcher does not start oeltropfen: '$exec_line'"
   read -r -a launch <<<"${exec_line#oeltropfen}"
   # Fitted: the whole layout (1006 x 713, the information overlay included) into the screen less a typical frame.
-  factor=$(calc "f = ($screen_w - 2) / 1006; g = ($screen_h - 31) / 713; if (g < f) f = g;
+  factor=$(calc "f = ($screen_w - 2) / 1006; g = ($screen_h - 33) / 713; if (g < f) f = g;
                  f = int(f * 1000) / 1000; if (f < 1) f = 1; if (f > 3) f = 3; print f")
 else
   launch=("--zoom=$zoom")
