@@ -2,10 +2,26 @@
 // Program entry: number formats, the application, the main window, the message loop.
 
 #include <QApplication>
+#include <cstdio>
 
+#include "LaunchOptions.h"
 #include "Runtime.h"
 #include "Unit1.h"
 #include "Widgets.h"
+#include "Zoom.h"
+
+namespace {
+
+QStringList ArgumentsOf(int argc, char* argv[])
+{
+    QStringList Arguments;
+    for (int I = 0; I < argc; ++I) {
+        Arguments.append(QString::fromLocal8Bit(argv[I]));
+    }
+    return Arguments;
+}
+
+}  // namespace
 
 int main(int argc, char* argv[])
 {
@@ -15,8 +31,15 @@ int main(int argc, char* argv[])
     if (!qEnvironmentVariableIsSet("QT_NO_GLIB")) {
         qputenv("QT_NO_GLIB", "1");
     }
+    // Answered before the application exists, so that --help and a mistyped option need no display.
+    const LaunchOptions Options = ParseLaunchOptions(ArgumentsOf(argc, argv));
+    if (Options.What != LaunchOptions::Action::Start) {
+        std::fputs(Options.Text.toUtf8().constData(), Options.What == LaunchOptions::Action::Answer ? stdout : stderr);
+        return Options.ExitStatus;
+    }
     InitDecimalSeparator();
     QApplication Application(argc, argv);
+    SetLayoutZoom(Options.Zoom.Fit ? FitZoom(MaximizedClientArea()) : Options.Zoom.Factor);
     LoadPlatformTranslations();
     QApplication::setApplicationName(QStringLiteral("oeltropfen"));
     // Equal to the window title, so the window system adds nothing to the title.

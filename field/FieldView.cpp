@@ -2,12 +2,14 @@
 #include "FieldView.h"
 
 #include "EmbeddedPixels.h"
+#include "LayoutZoom.h"
 
 #include <QPainter>
 #include <QPen>
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -44,8 +46,40 @@ constexpr std::array<ScaleLine, 7> ScaleLines = {{
 // A handful of separate rectangles keeps a drop redraw and the seven thin scale lines from merging into one big
 // copy; beyond that the nearest ones merge.
 constexpr int MaxDirtyRects = 12;
-static std::array<QRect, MaxDirtyRects> DirtyRects;
-static int DirtyCount = 0;
+struct DirtyAreas {
+    std::array<QRect, MaxDirtyRects> Rects;
+    int Count = 0;
+
+    void Mark(const QRect& Area, const QRect& Bounds)
+    {
+        const QRect R = Area & Bounds;
+        if (R.isEmpty()) {
+            return;
+        }
+        for (int K = 0; K < Count; ++K) {
+            if (Rects[K].adjusted(-1, -1, 1, 1).intersects(R)) {
+                Rects[K] |= R;
+                return;
+            }
+        }
+        if (Count < MaxDirtyRects) {
+            Rects[Count++] = R;
+            return;
+        }
+        int Best = 0;
+        qint64 BestGrowth = -1;
+        for (int K = 0; K < Count; ++K) {
+            const QRect U = Rects[K] | R;
+            const qint64 Growth = qint64(U.width()) * U.height() - qint64(Rects[K].width()) * Rects[K].height();
+            if (BestGrowth < 0 || Growth < BestGrowth) {
+                BestGrowth = Growth;
+                Best = K;
+            }
+        }
+        Rects[Best] |= R;
+    }
+};
+static DirtyAreas Dirty;
 
 static QRect FieldRect()
 {
@@ -54,36 +88,12 @@ static QRect FieldRect()
 
 static void MarkDirty(const QRect& Area)
 {
-    const QRect R = Area & FieldRect();
-    if (R.isEmpty()) {
-        return;
-    }
-    for (int K = 0; K < DirtyCount; ++K) {
-        if (DirtyRects[K].adjusted(-1, -1, 1, 1).intersects(R)) {
-            DirtyRects[K] |= R;
-            return;
-        }
-    }
-    if (DirtyCount < MaxDirtyRects) {
-        DirtyRects[DirtyCount++] = R;
-        return;
-    }
-    int Best = 0;
-    qint64 BestGrowth = -1;
-    for (int K = 0; K < DirtyCount; ++K) {
-        const QRect U = DirtyRects[K] | R;
-        const qint64 Growth = qint64(U.width()) * U.height() - qint64(DirtyRects[K].width()) * DirtyRects[K].height();
-        if (BestGrowth < 0 || Growth < BestGrowth) {
-            BestGrowth = Growth;
-            Best = K;
-        }
-    }
-    DirtyRects[Best] |= R;
+    Dirty.Mark(Area, FieldRect());
 }
 
 static void MarkAllDirty()
 {
-    DirtyCount = 0;
+    Dirty.Count = 0;
     MarkDirty(FieldRect());
 }
 
@@ -102,26 +112,29 @@ struct DropStamp {
 };
 
 // Draws the rings exactly as the drop is defined (outermost first, white fill then a 3-pixel stroke, no
-// antialiasing), centred on the middle of the centre pixel so the disc is symmetric about it.
-static void PaintRings(QPainter& Painter, int Column, int Row, int PixelRadius, const std::vector<QRgb>& RingColours)
+// antialiasing), centred on the middle of the centre pixel so the disc is symmetric about it. Factor draws the same
+// rings enlarged, at the screen's own resolution.
+static void PaintRings(QPainter& Painter, int Column, int Row, int PixelRadius, const std::vector<QRgb>& RingColours,
+                       double Factor = 1.0)
 {
     Painter.setRenderHint(QPainter::Antialiasing, false);
     Painter.setBrush(QColor(255, 255, 255));
     for (int I = PixelRadius; I >= 1; --I) {
         QPen Pen(QColor::fromRgb(RingColours[I]));
-        Pen.setWidth(RingPenWidth);
+        Pen.setWidthF(RingPenWidth * Factor);
         Painter.setPen(Pen);
-        Painter.drawEllipse(QRectF(Column - I + 0.5, Row - I + 0.5, 2.0 * I, 2.0 * I));
+        const double Radius = I * Factor;
+        Painter.drawEllipse(QRectF(Column + 0.5 - Radius, Row + 0.5 - Radius, 2.0 * Radius, 2.0 * Radius));
     }
 }
 
 // Rasterising ten 3-pixel ellipses costs tens of microseconds; the ring geometry depends only on the radius, so
 // it is rasterised once per radius by the same painter calls and then stamped.
-static DropStamp BuildStamp(int PixelRadius)
+static DropStamp BuildStamp(int PixelRadius, double Factor = 1.0)
 {
-    const int Margin = 4;
-    const int Size = 2 * (PixelRadius + Margin) + 1;
-    const int Centre = PixelRadius + Margin;
+    const int Margin = static_cast<int>(std::ceil(4 * Factor));
+    const int Centre = static_cast<int>(std::ceil(PixelRadius * Factor)) + Margin;
+    const int Size = 2 * Centre + 1;
     QImage Scratch(Size, Size, QImage::Format_RGB32);
     const QRgb Untouched = qRgb(0, 0, 77);
     const QRgb WhiteFill = qRgb(255, 255, 255);
@@ -133,9 +146,10 @@ static DropStamp BuildStamp(int PixelRadius)
     }
     {
         QPainter Painter(&Scratch);
-        PaintRings(Painter, Centre, Centre, PixelRadius, Codes);
+        PaintRings(Painter, Centre, Centre, PixelRadius, Codes, Factor);
     }
-    DropStamp Stamp;
+    // The ring of every scratch pixel, -1 where nothing was drawn.
+    std::vector<int> Rings(static_cast<size_t>(Size) * Size, -1);
     for (int Y = 0; Y < Size; ++Y) {
         const QRgb* Line = reinterpret_cast<const QRgb*>(Scratch.constScanLine(Y));
         for (int X = 0; X < Size; ++X) {
@@ -147,8 +161,23 @@ static DropStamp BuildStamp(int PixelRadius)
             if (C != (WhiteFill | 0xFF000000u)) {
                 Ring = qRed(C) | (qGreen(C) << 8);
             }
-            if (X == Centre && Y == Centre) {
+            // The centre pixel always shows the innermost ring; enlarged, every pixel of its square does.
+            if (std::abs(X - Centre) <= Factor / 2 && std::abs(Y - Centre) <= Factor / 2) {
                 Ring = 1;
+            }
+            Rings[static_cast<size_t>(Y) * Size + X] = Ring;
+        }
+    }
+    DropStamp Stamp;
+    for (int Y = 0; Y < Size; ++Y) {
+        for (int X = 0; X < Size; ++X) {
+            // Enlarged, the rasteriser's odd pixel would no longer be one pixel among few; each quarter of the drop
+            // mirrors the lower right one, so the rings stay round about the centre.
+            const int SourceX = Factor == 1.0 ? X : Centre + std::abs(X - Centre);
+            const int SourceY = Factor == 1.0 ? Y : Centre + std::abs(Y - Centre);
+            const int Ring = Rings[static_cast<size_t>(SourceY) * Size + SourceX];
+            if (Ring < 0) {
+                continue;
             }
             Stamp.Pixels.push_back(
                 {static_cast<std::int16_t>(X - Centre), static_cast<std::int16_t>(Y - Centre), Ring});
@@ -188,19 +217,21 @@ static void SetPixel(int Column, int Row, QRgb Colour)
     MarkDirty(QRect(Column, Row, 1, 1));
 }
 
-// Writes a stamp with the colour of each ring (index 0 is the white fill), clipped to BackBuffer.
-static void ApplyStamp(const DropStamp& Stamp, int Column, int Row, const QRgb* Colours)
+// Writes a stamp centred on (Column, Row) of Target with the colour of each ring (index 0 is the white fill),
+// clipped to Target; false when all of it lies outside.
+static bool ApplyStamp(QImage& Target, DirtyAreas& Areas, const DropStamp& Stamp, int Column, int Row,
+                       const QRgb* Colours)
 {
-    const int W = BackBuffer.width(), H = BackBuffer.height();
+    const int W = Target.width(), H = Target.height();
     // Drops far past the rim can carry any row; test in 64 bits so the offsets below cannot overflow.
     if (std::int64_t(Column) + Stamp.Reach < 0 || std::int64_t(Column) - Stamp.Reach >= W ||
         std::int64_t(Row) + Stamp.Reach < 0 || std::int64_t(Row) - Stamp.Reach >= H) {
-        return;
+        return false;
     }
     const QRect Bounds(Column - Stamp.Reach, Row - Stamp.Reach, 2 * Stamp.Reach + 1, 2 * Stamp.Reach + 1);
-    uchar* Bits = BackBuffer.bits();
-    const qsizetype Stride = BackBuffer.bytesPerLine();
-    const bool Inside = FieldRect().contains(Bounds);
+    uchar* Bits = Target.bits();
+    const qsizetype Stride = Target.bytesPerLine();
+    const bool Inside = Target.rect().contains(Bounds);
     for (const StampPixel& P : Stamp.Pixels) {
         const int X = Column + P.Dx, Y = Row + P.Dy;
         if (!Inside && (X < 0 || Y < 0 || X >= W || Y >= H)) {
@@ -208,7 +239,8 @@ static void ApplyStamp(const DropStamp& Stamp, int Column, int Row, const QRgb* 
         }
         reinterpret_cast<QRgb*>(Bits + Y * Stride)[X] = Colours[P.Ring];
     }
-    MarkDirty(Bounds);
+    Areas.Mark(Bounds, Target.rect());
+    return true;
 }
 
 // The colour of each ring of one drop, index 0 the white of the fills. Small radii keep the table on the stack.
@@ -232,19 +264,189 @@ private:
     QRgb* FColours = FLocal.data();
 };
 
-// ---- Operations ----------------------------------------------------------------------------------------------
+// ---- Copies between pictures ---------------------------------------------------------------------------------
 
-// The empty field: the part of the apparatus picture under the paint box, at BackBuffer's size.
-static void CopyEmptyField(QImage& Target)
+static void CopyAreas(const DirtyAreas& Areas, const QImage& From, QImage& To)
 {
-    const QImage& Picture = ApparatusPicture();
-    const int Left = -BackgroundOffsetX, Top = -BackgroundOffsetY;
+    for (int K = 0; K < Areas.Count; ++K) {
+        const QRect& R = Areas.Rects[K];
+        const size_t Bytes = static_cast<size_t>(R.width()) * sizeof(QRgb);
+        for (int Y = R.top(); Y <= R.bottom(); ++Y) {
+            std::memcpy(To.scanLine(Y) + R.left() * sizeof(QRgb), From.constScanLine(Y) + R.left() * sizeof(QRgb),
+                        Bytes);
+        }
+    }
+}
+
+// Target filled from Picture, starting at (Left, Top) of the picture, as far as both reach.
+static void CopyFromPicture(QImage& Target, const QImage& Picture, int Left, int Top)
+{
     const int Columns = std::min(Target.width(), Picture.width() - Left);
     for (int Y = 0; Y < Target.height() && Y + Top < Picture.height(); ++Y) {
         std::memcpy(Target.scanLine(Y), Picture.constScanLine(Y + Top) + Left * sizeof(QRgb),
                     static_cast<size_t>(Columns) * sizeof(QRgb));
     }
 }
+
+// The empty field: the part of the apparatus picture under the paint box, at BackBuffer's size.
+static void CopyEmptyField(QImage& Target)
+{
+    CopyFromPicture(Target, ApparatusPicture(), -BackgroundOffsetX, -BackgroundOffsetY);
+}
+
+// ---- The enlarged screen ---------------------------------------------------------------------------------------
+
+// With the layout enlarged, every drawing operation is repeated in a picture at the screen's own resolution, so the
+// screen never scales a drawn pixel: a fractional factor draws the rings, lines and background anew at the enlarged
+// size, a whole factor repeats each pixel as a square block. BackBuffer stays what it is at the layout's size.
+struct EnlargedScreen {
+    bool Active = false;
+    double Factor = 1.0;
+    QPoint FieldAt;    // the paint box's top-left in the window's layout
+    QPoint Origin;     // the same, enlarged
+    QPoint PictureAt;  // the apparatus picture's top-left, enlarged
+    QImage Picture;    // the apparatus picture, enlarged
+    QImage Back;       // BackBuffer, enlarged
+    QImage Shown;      // Presented, enlarged
+    DirtyAreas Dirty;
+    std::vector<DropStamp> Stamps;
+    std::vector<bool> Built;
+};
+static EnlargedScreen Zoom;
+
+static int ZoomedColumn(int Column)
+{
+    return ZoomedEdge(Zoom.Factor, Zoom.FieldAt.x() + Column) - Zoom.Origin.x();
+}
+
+static int ZoomedRow(int Row)
+{
+    return ZoomedEdge(Zoom.Factor, Zoom.FieldAt.y() + Row) - Zoom.Origin.y();
+}
+
+// The screen pixel that holds the middle of field pixel (Column, Row): where its rings are centred.
+static int ZoomedCentre(int LayoutOrigin, int Coordinate, int Enlarged)
+{
+    return static_cast<int>(std::floor((LayoutOrigin + Coordinate + 0.5) * Zoom.Factor)) - Enlarged;
+}
+
+static void CopyZoomedEmptyField(QImage& Target)
+{
+    CopyFromPicture(Target, Zoom.Picture, Zoom.Origin.x() - Zoom.PictureAt.x(), Zoom.Origin.y() - Zoom.PictureAt.y());
+}
+
+// A whole factor repeats each pixel of the layout-size stamp as a square block around the centre's block.
+static DropStamp BlockStamp(const DropStamp& Small, int Factor)
+{
+    DropStamp Stamp;
+    Stamp.Pixels.reserve(Small.Pixels.size() * Factor * Factor);
+    const int Half = Factor / 2;
+    for (const StampPixel& P : Small.Pixels) {
+        for (int B = 0; B < Factor; ++B) {
+            for (int A = 0; A < Factor; ++A) {
+                const int Dx = P.Dx * Factor + A - Half, Dy = P.Dy * Factor + B - Half;
+                Stamp.Pixels.push_back({static_cast<std::int16_t>(Dx), static_cast<std::int16_t>(Dy), P.Ring});
+                Stamp.Reach = std::max({Stamp.Reach, std::abs(Dx), std::abs(Dy)});
+            }
+        }
+    }
+    return Stamp;
+}
+
+static const DropStamp& ZoomedStampFor(int PixelRadius)
+{
+    if (static_cast<int>(Zoom.Stamps.size()) <= PixelRadius) {
+        Zoom.Stamps.resize(PixelRadius + 1);
+        Zoom.Built.resize(PixelRadius + 1, false);
+    }
+    if (!Zoom.Built[PixelRadius]) {
+        Zoom.Stamps[PixelRadius] = IsWholeZoom(Zoom.Factor)
+                                       ? BlockStamp(StampFor(PixelRadius), static_cast<int>(Zoom.Factor))
+                                       : BuildStamp(PixelRadius, Zoom.Factor);
+        Zoom.Built[PixelRadius] = true;
+    }
+    return Zoom.Stamps[PixelRadius];
+}
+
+static void ApplyZoomedStamp(int PixelRadius, int Column, int Row, const QRgb* Colours)
+{
+    ApplyStamp(Zoom.Back, Zoom.Dirty, ZoomedStampFor(PixelRadius),
+               ZoomedCentre(Zoom.FieldAt.x(), Column, Zoom.Origin.x()),
+               ZoomedCentre(Zoom.FieldAt.y(), Row, Zoom.Origin.y()), Colours);
+}
+
+static void FillZoomed(const QRect& Area, QRgb Colour)
+{
+    const QRect R = Area & Zoom.Back.rect();
+    if (R.isEmpty()) {
+        return;
+    }
+    for (int Y = R.top(); Y <= R.bottom(); ++Y) {
+        QRgb* Line = reinterpret_cast<QRgb*>(Zoom.Back.scanLine(Y));
+        std::fill(Line + R.left(), Line + R.right() + 1, Colour);
+    }
+    Zoom.Dirty.Mark(R, Zoom.Back.rect());
+}
+
+static void SetZoomedPixel(int Column, int Row, QRgb Colour)
+{
+    if (Column < 0 || Row < 0 || Column >= BackBuffer.width() || Row >= BackBuffer.height()) {
+        return;
+    }
+    FillZoomed(QRect(QPoint(ZoomedColumn(Column), ZoomedRow(Row)),
+                     QPoint(ZoomedColumn(Column + 1) - 1, ZoomedRow(Row + 1) - 1)),
+               Colour);
+}
+
+static void MarkAllZoomedDirty()
+{
+    Zoom.Dirty.Count = 0;
+    Zoom.Dirty.Mark(Zoom.Back.rect(), Zoom.Back.rect());
+}
+
+static void PresentZoomed()
+{
+    if (Zoom.Shown.size() != Zoom.Back.size()) {
+        Zoom.Shown = Zoom.Back.copy();
+        MarkAllZoomedDirty();
+    } else {
+        CopyAreas(Zoom.Dirty, Zoom.Back, Zoom.Shown);
+    }
+    const DirtyAreas Copied = Zoom.Dirty;
+    Zoom.Dirty.Count = 0;
+    if (Screen) {
+        for (int K = 0; K < Copied.Count; ++K) {
+            Screen->FieldPresented(Copied.Rects[K]);
+        }
+    }
+}
+
+void SetFieldZoom(double Factor, QPoint PictureAt, QPoint FieldAt)
+{
+    Zoom = EnlargedScreen();
+    if (Factor == 1.0) {
+        return;
+    }
+    Zoom.Active = true;
+    Zoom.Factor = Factor;
+    Zoom.FieldAt = FieldAt;
+    Zoom.Origin = QPoint(ZoomedEdge(Factor, FieldAt.x()), ZoomedEdge(Factor, FieldAt.y()));
+    Zoom.PictureAt = QPoint(ZoomedEdge(Factor, PictureAt.x()), ZoomedEdge(Factor, PictureAt.y()));
+    const QImage& Picture = ApparatusPicture();
+    const QSize Size(ZoomedEdge(Factor, PictureAt.x() + Picture.width()) - Zoom.PictureAt.x(),
+                     ZoomedEdge(Factor, PictureAt.y() + Picture.height()) - Zoom.PictureAt.y());
+    Zoom.Picture = Picture
+                       .scaled(Size, Qt::IgnoreAspectRatio,
+                               IsWholeZoom(Factor) ? Qt::FastTransformation : Qt::SmoothTransformation)
+                       .convertToFormat(QImage::Format_RGB32);
+}
+
+const QImage& ScreenApparatusPicture()
+{
+    return Zoom.Active ? Zoom.Picture : ApparatusPicture();
+}
+
+// ---- Operations ----------------------------------------------------------------------------------------------
 
 const QImage& ApparatusPicture()
 {
@@ -266,12 +468,23 @@ void CreateBackBuffer(int Width, int Height)
     Presented.fill(qRgb(255, 255, 255));
     CopyEmptyField(Presented);
     MarkAllDirty();
+    if (Zoom.Active) {
+        Zoom.Back = QImage(ZoomedColumn(Width), ZoomedRow(Height), QImage::Format_RGB32);
+        Zoom.Back.fill(qRgb(255, 255, 255));
+        Zoom.Shown = QImage(Zoom.Back.size(), QImage::Format_RGB32);
+        CopyZoomedEmptyField(Zoom.Shown);
+        MarkAllZoomedDirty();
+    }
 }
 
 void ResetBackground()
 {
     CopyEmptyField(BackBuffer);
     MarkAllDirty();
+    if (Zoom.Active) {
+        CopyZoomedEmptyField(Zoom.Back);
+        MarkAllZoomedDirty();
+    }
 }
 
 void DrawDrop(std::int32_t Column, std::int32_t Row, std::int32_t PixelRadius, double CentreDistance)
@@ -294,20 +507,28 @@ void DrawDrop(std::int32_t Column, std::int32_t Row, std::int32_t PixelRadius, d
         }
         Colours[I] = Grey(Level);
     }
-    ApplyStamp(Stamp, Column, Row, Colours.Data());
+    if (ApplyStamp(BackBuffer, Dirty, Stamp, Column, Row, Colours.Data()) && Zoom.Active) {
+        ApplyZoomedStamp(PixelRadius, Column, Row, Colours.Data());
+    }
     SetPixel(Column, Row, Colours[1]);
 }
 
 void EraseDrop(std::int32_t Column, std::int32_t Row, std::int32_t PixelRadius)
 {
+    const QRgb Gray = FieldGray | 0xFF000000u;
     if (PixelRadius >= 1) {
         const DropStamp& Stamp = StampFor(PixelRadius);
         RingColourTable Colours(PixelRadius);
         // The white fills are painted over too, exactly as the rings are.
-        std::fill(Colours.Data(), Colours.Data() + PixelRadius + 1, QRgb(FieldGray | 0xFF000000u));
-        ApplyStamp(Stamp, Column, Row, Colours.Data());
+        std::fill(Colours.Data(), Colours.Data() + PixelRadius + 1, Gray);
+        if (ApplyStamp(BackBuffer, Dirty, Stamp, Column, Row, Colours.Data()) && Zoom.Active) {
+            ApplyZoomedStamp(PixelRadius, Column, Row, Colours.Data());
+        }
     }
-    SetPixel(Column, Row, FieldGray | 0xFF000000u);
+    SetPixel(Column, Row, Gray);
+    if (Zoom.Active) {
+        SetZoomedPixel(Column, Row, Gray);
+    }
 }
 
 void DrawScaleLines(bool Show)
@@ -321,6 +542,13 @@ void DrawScaleLines(bool Show)
         QRgb* Row = reinterpret_cast<QRgb*>(BackBuffer.scanLine(R.top()));
         std::fill(Row + R.left(), Row + R.right() + 1, Colour);
         MarkDirty(R);
+        if (Zoom.Active) {
+            // Every line equally thick, at the place its layout row begins.
+            const int Left = ZoomedColumn(R.left());
+            FillZoomed(
+                QRect(Left, ZoomedRow(R.top()), ZoomedColumn(R.right() + 1) - Left, ZoomedLineWidth(Zoom.Factor)),
+                Colour);
+        }
     }
     PresentField();
 }
@@ -332,25 +560,24 @@ void PresentField()
     }
     if (Presented.size() != BackBuffer.size()) {
         Presented = BackBuffer.copy();
-        DirtyCount = 0;
-        if (Screen) {
+        Dirty.Count = 0;
+        if (Zoom.Active) {
+            PresentZoomed();
+        } else if (Screen) {
             Screen->FieldPresented(Presented.rect());
         }
         return;
     }
-    for (int K = 0; K < DirtyCount; ++K) {
-        const QRect& R = DirtyRects[K];
-        const size_t Bytes = static_cast<size_t>(R.width()) * sizeof(QRgb);
-        for (int Y = R.top(); Y <= R.bottom(); ++Y) {
-            std::memcpy(Presented.scanLine(Y) + R.left() * sizeof(QRgb),
-                        BackBuffer.constScanLine(Y) + R.left() * sizeof(QRgb), Bytes);
-        }
+    CopyAreas(Dirty, BackBuffer, Presented);
+    const DirtyAreas Copied = Dirty;
+    Dirty.Count = 0;
+    if (Zoom.Active) {
+        PresentZoomed();
+        return;
     }
-    const int Count = DirtyCount;
-    DirtyCount = 0;
     if (Screen) {
-        for (int K = 0; K < Count; ++K) {
-            Screen->FieldPresented(DirtyRects[K]);
+        for (int K = 0; K < Copied.Count; ++K) {
+            Screen->FieldPresented(Copied.Rects[K]);
         }
     }
 }
@@ -370,12 +597,29 @@ const QImage& PresentedField()
     return Presented;
 }
 
+const QImage& ScreenField()
+{
+    if (!Zoom.Active) {
+        return PresentedField();
+    }
+    if (Zoom.Shown.isNull()) {
+        Zoom.Shown = QImage(ZoomedColumn(FieldSize), ZoomedRow(FieldSize), QImage::Format_RGB32);
+        CopyZoomedEmptyField(Zoom.Shown);
+    }
+    return Zoom.Shown;
+}
+
 void ShowEmptyField()
 {
     PresentedField();
     CopyEmptyField(Presented);
     MarkAllDirty();
+    if (Zoom.Active) {
+        ScreenField();
+        CopyZoomedEmptyField(Zoom.Shown);
+        MarkAllZoomedDirty();
+    }
     if (Screen) {
-        Screen->FieldPresented(Presented.rect());
+        Screen->FieldPresented(ScreenField().rect());
     }
 }

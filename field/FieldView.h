@@ -3,6 +3,7 @@
 // The off-screen picture of the magnifier's field of view and its drawing operations. QtGui only.
 
 #include <QImage>
+#include <QPoint>
 #include <QRect>
 #include <cstdint>
 
@@ -19,6 +20,13 @@ constexpr Extended FadeEnd = 4.22e-5L;
 
 // The apparatus picture (740 x 640, RGB32), decoded once from the embedded asset.
 const QImage& ApparatusPicture();
+
+// Shows the field enlarged by Factor (1 to 3, the layout's enlargement): PictureAt and FieldAt are the apparatus
+// picture's and the paint box's top-left corners in the window's layout. Call it before CreateBackBuffer; 1, the
+// start's value, shows BackBuffer itself. BackBuffer keeps its size and pixels either way.
+void SetFieldZoom(double Factor, QPoint PictureAt, QPoint FieldAt);
+// The apparatus picture at the screen's size: enlarged with the field's factor, filtered at a fractional one.
+const QImage& ScreenApparatusPicture();
 
 // The field of view as drawn so far. Made by CreateBackBuffer, which replaces it only for another size.
 extern QImage BackBuffer;
@@ -45,6 +53,8 @@ void SetFieldScreen(FieldScreen* Screen);
 
 // What the screen shows: BackBuffer as of the last PresentField, or the empty field after ShowEmptyField.
 const QImage& PresentedField();
+// The same at the screen's size: PresentedField itself, or drawn enlarged. FieldScreen's areas are in its pixels.
+const QImage& ScreenField();
 // The paint box's own refresh: the presented picture becomes the apparatus picture's empty field at once, the
 // screen is told that all of it changed, and the next PresentField hands over the whole of BackBuffer.
 void ShowEmptyField();

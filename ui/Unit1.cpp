@@ -3,13 +3,17 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QIcon>
+#include <QScreen>
 #include <QTimer>
+#include <algorithm>
 
 #include "Accessibility.h"
 #include "Assets.h"
 #include "FieldView.h"
 #include "JpegPage.h"
+#include "Zoom.h"
 
 TForm1* Form1 = nullptr;
 
@@ -21,13 +25,41 @@ constexpr TColor InfoboxYellow = RGB(255, 255, 0);
 const QString OverlayHeading = QStringLiteral("Der Öltröpfchenversuch: Schweben und Fallen");
 const QString CreditLine = QStringLiteral("Simulation · Version 1.0");
 
+constexpr QRect Image1Bounds{8, 8, 740, 641};
+constexpr QPoint PaintBox1At{55, 107};
+
 // Every page lies at the same place in the overlay, at its own size.
 QRect PageBounds(InfoPage Page)
 {
     return {QPoint(16, 48), PageSize(Page)};
 }
 
+// Where the window manager restores the enlarged window: the layout's restored size enlarged, as far as the screen
+// holds it, at the layout's restored place or, if the window would run off the screen there, moved back onto it.
+QRect EnlargedRestoredFrame(const QRect& Available)
+{
+    const QSize Client = (RestoredClientSize * LayoutZoom()).boundedTo(Available.size().shrunkBy(TypicalFrameMargins));
+    const QSize Frame = Client.grownBy(TypicalFrameMargins);
+    const int Left = std::max(Available.left(), std::min(RestoredFrame.left(), Available.right() + 1 - Frame.width()));
+    const int Top = std::max(Available.top(), std::min(RestoredFrame.top(), Available.bottom() + 1 - Frame.height()));
+    return {QPoint(Left, Top), Frame};
+}
+
 }  // namespace
+
+QRect OpeningScreenArea()
+{
+    const QScreen* Screen = QGuiApplication::screenAt(RestoredFrame.topLeft());
+    if (Screen == nullptr) {
+        Screen = QGuiApplication::primaryScreen();
+    }
+    return Screen != nullptr ? Screen->availableGeometry() : QRect(QPoint(0, 0), RestoredFrame.size());
+}
+
+QSize MaximizedClientArea()
+{
+    return OpeningScreenArea().size().shrunkBy(TypicalFrameMargins);
+}
 
 TForm1::TForm1() : QWidget(nullptr)
 {
@@ -42,8 +74,15 @@ TForm1::TForm1() : QWidget(nullptr)
     setAutoFillBackground(true);
     // The normal geometry, set before the window is first shown maximized, is where the window manager restores
     // it; a position set by move() before the window exists places the outer frame, not the client area.
-    resize(RestoredClientSize);
-    move(RestoredFrame.topLeft());
+    if (LayoutZoom() == 1.0) {
+        resize(RestoredClientSize);
+        move(RestoredFrame.topLeft());
+    } else {
+        const QRect Frame = EnlargedRestoredFrame(OpeningScreenArea());
+        resize(Frame.size().shrunkBy(TypicalFrameMargins));
+        move(Frame.topLeft());
+    }
+    SetFieldZoom(LayoutZoom(), Image1Bounds.topLeft(), PaintBox1At);
 
     BuildLayout();
     // Start positions are in place before any handler is bound, so loading the layout runs none.
@@ -66,8 +105,8 @@ void TForm1::BuildLayout()
     const QFont Bold13 = LayoutFont(13, true);
     const QFont Regular13 = LayoutFont(13);
 
-    FImage1 = new TImage(this, {8, 8, 740, 641}, ApparatusPicture());
-    FPaintBox1 = new TPaintBox(this, {55, 107, FieldSize, FieldSize});
+    FImage1 = new TImage(this, Image1Bounds, ScreenApparatusPicture());
+    FPaintBox1 = new TPaintBox(this, {PaintBox1At, QSize(FieldSize, FieldSize)});
 
     FPanel1 = new TPanel(this, {756, 8, 89, 641}, PanelGray, true);
     FLabel2 = new TLabel(FPanel1, {8, 8}, QStringLiteral(" Spannung "), Bold13, clWhite, PanelGray);
@@ -173,7 +212,8 @@ void TForm1::FormCreate()
     Randomize();
     // Double buffering: Qt widgets always paint into a back buffer first, so there is nothing to switch on.
     FExperiment.FormCreateState();
-    CreateBackBuffer(FPaintBox1->width(), FPaintBox1->height());
+    // The paint box's size in the layout; an enlarged screen gets its own picture from the field.
+    CreateBackBuffer(FieldSize, FieldSize);
     ResetBackground();
 }
 

@@ -24,6 +24,11 @@ constexpr QRect RestoredFrame{233, 177, 1217, 795};
 constexpr QMargins TypicalFrameMargins{1, 32, 1, 1};
 constexpr QSize RestoredClientSize = RestoredFrame.size().shrunkBy(TypicalFrameMargins);
 
+// The available area of the screen the window opens on (the one at its restored place), without panels and docks.
+QRect OpeningScreenArea();
+// The client area a maximized window has there, with a typical frame.
+QSize MaximizedClientArea();
+
 class TForm1 : public QWidget, public ExperimentWindow {
 public:
     // Builds the window from its layout (no handler runs), then runs FormCreate.

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Widgets.h"
 
+#include "Zoom.h"
+
 #include <QAccessible>
 #include <QApplication>
 #include <QKeyEvent>
@@ -9,6 +11,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPalette>
+#include <QProxyStyle>
 #include <QScreen>
 #include <QStyle>
 #include <QStyleFactory>
@@ -45,9 +48,65 @@ void RunHandler(const EventHandler& Handler) noexcept
     }
 }
 
+namespace {
+
+// Fusion with the sizes of its sliders, indicators and arrows enlarged with the layout; everything else it draws
+// into the rectangles the enlarged layout gives it.
+class ZoomedStyle : public QProxyStyle {
+public:
+    using QProxyStyle::QProxyStyle;
+
+    int pixelMetric(PixelMetric Metric, const QStyleOption* Option, const QWidget* Widget) const override
+    {
+        const int Value = QProxyStyle::pixelMetric(Metric, Option, Widget);
+        switch (Metric) {
+        case PM_SliderThickness:
+        case PM_SliderLength:
+        case PM_SliderControlThickness:
+        case PM_SliderTickmarkOffset:
+        case PM_ExclusiveIndicatorWidth:
+        case PM_ExclusiveIndicatorHeight:
+        case PM_IndicatorWidth:
+        case PM_IndicatorHeight:
+        case PM_RadioButtonLabelSpacing:
+        case PM_CheckBoxLabelSpacing:
+            return Zoomed(Value);
+        default:
+            return Value;
+        }
+    }
+
+    void drawPrimitive(PrimitiveElement Element, const QStyleOption* Option, QPainter* Painter,
+                       const QWidget* Widget) const override
+    {
+        if (Element != PE_IndicatorArrowUp && Element != PE_IndicatorArrowDown) {
+            QProxyStyle::drawPrimitive(Element, Option, Painter, Widget);
+            return;
+        }
+        // Fusion's arrow keeps its size in any button; drawn here as the same triangle, enlarged and smooth.
+        const QRectF Area = Option->rect;
+        const double Width = std::min({static_cast<double>(Zoomed(8)), Area.width(), Area.height()});
+        const double Height = Width * 8.0 / 14.0;
+        const QPointF Centre = Area.center() + QPointF(0.5, 0.5);
+        const double Top = Centre.y() - Height / 2, Bottom = Centre.y() + Height / 2;
+        const double Tip = Element == PE_IndicatorArrowUp ? Top : Bottom;
+        const double Base = Element == PE_IndicatorArrowUp ? Bottom : Top;
+        const QPointF Triangle[] = {{Centre.x() - Width / 2, Base}, {Centre.x() + Width / 2, Base}, {Centre.x(), Tip}};
+        Painter->save();
+        Painter->setRenderHint(QPainter::Antialiasing);
+        Painter->setPen(Qt::NoPen);
+        Painter->setBrush(Option->palette.color(QPalette::ButtonText));
+        Painter->drawPolygon(Triangle, 3);
+        Painter->restore();
+    }
+};
+
+}  // namespace
+
 void SetUpApplicationLook()
 {
-    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    QStyle* Fusion = QStyleFactory::create(QStringLiteral("Fusion"));
+    QApplication::setStyle(LayoutZoom() == 1.0 ? Fusion : new ZoomedStyle(Fusion));
     QPalette Palette = QApplication::style()->standardPalette();
     for (QPalette::ColorGroup Group : {QPalette::Active, QPalette::Inactive}) {
         Palette.setColor(Group, QPalette::WindowText, Qt::black);
@@ -63,7 +122,7 @@ QFont LayoutFont(int PixelHeight, bool Bold)
 {
     QFont Font;
     Font.setFamilies({QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
-    Font.setPixelSize(PixelHeight);
+    Font.setPixelSize(Zoomed(PixelHeight));
     Font.setBold(Bold);
     return Font;
 }
@@ -124,12 +183,23 @@ void SetTextColour(QWidget* Widget, QPalette::ColorRole Role, TColor Colour)
     Widget->setPalette(Palette);
 }
 
+// A frame of lines as wide as the layout's one-pixel line: TopLeft along the top and left edges, then BottomRight
+// along the bottom and right ones, over the corners.
+void DrawBevel(QPainter& Painter, const QRect& Area, TColor TopLeft, TColor BottomRight)
+{
+    const int Line = ZoomedLine();
+    Painter.fillRect(QRect(Area.left(), Area.top(), Area.width(), Line), ToQColor(TopLeft));
+    Painter.fillRect(QRect(Area.left(), Area.top(), Line, Area.height()), ToQColor(TopLeft));
+    Painter.fillRect(QRect(Area.left(), Area.bottom() - Line + 1, Area.width(), Line), ToQColor(BottomRight));
+    Painter.fillRect(QRect(Area.right() - Line + 1, Area.top(), Line, Area.height()), ToQColor(BottomRight));
+}
+
 }  // namespace
 
 TPanel::TPanel(QWidget* Parent, QRect Bounds, TColor Colour, bool Raised)
     : WidgetControl(Parent), FColour(Colour), FRaised(Raised)
 {
-    setGeometry(Bounds);
+    PlaceControl(this, Bounds);
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
@@ -138,14 +208,7 @@ void TPanel::paintEvent(QPaintEvent*)
     QPainter Painter(this);
     Painter.fillRect(rect(), ToQColor(FColour));
     if (FRaised) {
-        const int Right = width() - 1;
-        const int Bottom = height() - 1;
-        Painter.setPen(ToQColor(BevelHighlight));
-        Painter.drawLine(0, 0, Right, 0);
-        Painter.drawLine(0, 0, 0, Bottom);
-        Painter.setPen(ToQColor(BevelShadow));
-        Painter.drawLine(0, Bottom, Right, Bottom);
-        Painter.drawLine(Right, 0, Right, Bottom);
+        DrawBevel(Painter, rect(), BevelHighlight, BevelShadow);
     }
 }
 
@@ -155,7 +218,7 @@ TLabel::TLabel(QWidget* Parent, QPoint Position, const QString& Caption, const Q
 {
     setFont(Font);
     const QFontMetrics Metrics(Font);
-    setGeometry(QRect(Position, QSize(Metrics.horizontalAdvance(Caption), Metrics.height())));
+    PlaceControl(this, Position, QSize(Metrics.horizontalAdvance(Caption), Metrics.height()));
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
@@ -170,7 +233,7 @@ void TLabel::paintEvent(QPaintEvent*)
 TButton::TButton(QWidget* Parent, QRect Bounds, const QString& Caption, const QFont& Font, TColor TextColour)
     : WidgetControl(Caption, Parent)
 {
-    setGeometry(Bounds);
+    PlaceControl(this, Bounds);
     setFont(Font);
     setAutoDefault(false);
     SetTextColour(this, QPalette::ButtonText, TextColour);
@@ -188,19 +251,22 @@ namespace {
 
 // QLineEdit keeps this many pixels free on either side of its text, inside the text margins.
 constexpr int LineEditInnerMargin = 2;
+constexpr TColor BorderBlack = RGB(0, 0, 0);
 
 }  // namespace
 
 TEdit::TEdit(QWidget* Parent, QRect Bounds, const QFont& Font, TColor TextColour, bool Border)
     : WidgetControl(Parent), FBorder(Border), FBaseFont(Font)
 {
-    setGeometry(Bounds);
+    PlaceControl(this, Bounds);
     setFont(Font);
     setFrame(false);
     SetTextColour(this, QPalette::Text, TextColour);
     if (Border) {
-        // Only above and below: left and right, the inner margin already keeps the text off the border line.
-        setTextMargins(0, 1, 0, 1);
+        // Above and below the border's width; left and right, the inner margin keeps the text off a one-pixel
+        // border, and an enlarged border takes only what it adds.
+        const int Line = ZoomedLine();
+        setTextMargins(Line - 1, Line, Line - 1, Line);
     }
     connect(this, &QLineEdit::textChanged, this, [this] { FitText(); });
 }
@@ -225,8 +291,7 @@ void TEdit::paintEvent(QPaintEvent* Event)
     QLineEdit::paintEvent(Event);
     if (FBorder) {
         QPainter Painter(this);
-        Painter.setPen(Qt::black);
-        Painter.drawRect(rect().adjusted(0, 0, -1, -1));
+        DrawBevel(Painter, rect(), BorderBlack, BorderBlack);
     }
 }
 
@@ -234,7 +299,7 @@ TTrackBar::TTrackBar(QWidget* Parent, QRect Bounds, Qt::Orientation Orientation,
                      int StartPosition)
     : QSlider(Orientation, Parent)
 {
-    setGeometry(Bounds);
+    PlaceControl(this, Bounds);
     setRange(Min, Max);
     setSingleStep(1);
     setPageStep(2);
@@ -316,7 +381,7 @@ TUpDown::TUpDown(QWidget* Parent, QRect Bounds, int Min, int Max)
     }
     connect(FUp, &QToolButton::clicked, this, [this] { Step(1); });
     connect(FDown, &QToolButton::clicked, this, [this] { Step(-1); });
-    setGeometry(Bounds);
+    PlaceControl(this, Bounds);
 }
 
 void TTrackBar::wheelEvent(QWheelEvent* Event)
@@ -391,7 +456,7 @@ void TUpDown::Step(int Delta)
 
 TGauge::TGauge(QWidget* Parent, QRect Bounds, TColor Colour) : QWidget(Parent), FColour(Colour)
 {
-    setGeometry(Bounds);
+    PlaceControl(this, Bounds);
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
@@ -410,8 +475,13 @@ void TGauge::paintEvent(QPaintEvent*)
 {
     QPainter Painter(this);
     Painter.fillRect(rect(), ToQColor(FColour));
-    const QRect Disc = rect().adjusted(0, 0, -1, -1);
-    Painter.setPen(ToQColor(ForeColor));
+    // The outline lies inside the control, however wide the line is drawn.
+    const int Line = ZoomedLine();
+    const int Inset = Line / 2;
+    const QRect Disc = rect().adjusted(Inset, Inset, -1 - Inset, -1 - Inset);
+    QPen Outline(ToQColor(ForeColor));
+    Outline.setWidth(Line);
+    Painter.setPen(Outline);
     Painter.setBrush(ToQColor(FProgress >= 100 ? ForeColor : BackColor));
     Painter.drawEllipse(Disc);
     if (FProgress > 0 && FProgress < 100) {
@@ -423,7 +493,7 @@ void TGauge::paintEvent(QPaintEvent*)
 
 TPaintBox::TPaintBox(QWidget* Parent, QRect Bounds) : QWidget(Parent)
 {
-    setGeometry(Bounds);
+    PlaceControl(this, Bounds);
     setAttribute(Qt::WA_OpaquePaintEvent);
     FFrameTimer.setSingleShot(true);
     FFrameTimer.setTimerType(Qt::PreciseTimer);
@@ -463,14 +533,14 @@ void TPaintBox::paintEvent(QPaintEvent* Event)
 {
     QPainter Painter(this);
     const QRect Area = Event->rect();
-    Painter.drawImage(Area, PresentedField(), Area);
+    Painter.drawImage(Area, ScreenField(), Area);
 }
 
 TRadioButton::TRadioButton(QWidget* Parent, QRect Bounds, const QString& Caption, const QFont& Font, TColor TextColour,
                            bool StartChecked)
     : QRadioButton(Caption, Parent)
 {
-    setGeometry(Bounds);
+    PlaceControl(this, Bounds);
     setFont(Font);
     SetTextColour(this, QPalette::WindowText, TextColour);
     setChecked(StartChecked);
@@ -483,7 +553,7 @@ TRadioButton::TRadioButton(QWidget* Parent, QRect Bounds, const QString& Caption
 
 TImage::TImage(QWidget* Parent, QRect Bounds, QImage Picture) : WidgetControl(Parent), FPicture(std::move(Picture))
 {
-    setGeometry(Bounds);
+    PlaceControl(this, Bounds);
 }
 
 void TImage::paintEvent(QPaintEvent*)
@@ -495,7 +565,7 @@ void TImage::paintEvent(QPaintEvent*)
 PageImage::PageImage(QWidget* Parent, QRect Bounds, QByteArray JpegData)
     : WidgetControl(Parent), FJpeg(std::move(JpegData))
 {
-    setGeometry(Bounds);
+    PlaceControl(this, Bounds);
 }
 
 void PageImage::paintEvent(QPaintEvent*)
@@ -505,13 +575,21 @@ void PageImage::paintEvent(QPaintEvent*)
         return;
     }
     QPainter Painter(this);
-    Painter.drawImage(QPoint(0, 0), Page);
+    if (Page.size() == size()) {
+        Painter.drawImage(QPoint(0, 0), Page);
+        return;
+    }
+    // Enlarged with the layout: filtered once, so the page's lettering stays smooth.
+    if (FEnlarged.size() != size()) {
+        FEnlarged = Page.scaled(size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    }
+    Painter.drawImage(QPoint(0, 0), FEnlarged);
 }
 
 TGroupBox::TGroupBox(QWidget* Parent, QRect Bounds, const QString& Caption, const QFont& Font, TColor CaptionColour)
     : QGroupBox(Caption, Parent), FCaptionColour(CaptionColour)
 {
-    setGeometry(Bounds);
+    PlaceControl(this, Bounds);
     setFont(Font);
     SetTextColour(this, QPalette::WindowText, CaptionColour);
 }
@@ -526,14 +604,13 @@ void TGroupBox::paintEvent(QPaintEvent*)
     // The frame's top line runs through the middle of the caption.
     const QFontMetrics Metrics(font());
     const int Top = Metrics.height() / 2;
-    const QRect Frame(0, Top, width() - 1, height() - Top - 1);
-    Painter.setPen(ToQColor(BevelShadow));
-    Painter.drawRect(Frame.adjusted(0, 0, -1, -1));
-    Painter.setPen(ToQColor(BevelHighlight));
-    Painter.drawRect(Frame.adjusted(1, 1, 0, 0));
+    const int Line = ZoomedLine();
+    const QRect Frame(QPoint(0, Top), QPoint(width() - 1, height() - 1));
+    DrawBevel(Painter, Frame.adjusted(0, 0, -Line, -Line), BevelShadow, BevelShadow);
+    DrawBevel(Painter, Frame.adjusted(Line, Line, 0, 0), BevelHighlight, BevelHighlight);
 
-    constexpr int CaptionLeft = 8;
-    constexpr int CaptionPadding = 2;
+    const int CaptionLeft = Zoomed(8);
+    const int CaptionPadding = Zoomed(2);
     const QString Caption = title();
     const QRect CaptionBox(CaptionLeft, 0, Metrics.horizontalAdvance(Caption) + 2 * CaptionPadding, Metrics.height());
     Painter.fillRect(CaptionBox, Inside);

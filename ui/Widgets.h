@@ -224,7 +224,7 @@ public:
     EventHandler OnClick;
 };
 
-// A picture drawn unscaled at the control's top-left corner.
+// A picture drawn unscaled at the control's top-left corner (enlarged with the layout, it comes enlarged).
 class TImage : public WidgetControl<QWidget> {
 public:
     TImage(QWidget* Parent, QRect Bounds, QImage Picture);
@@ -238,6 +238,7 @@ private:
 };
 
 // An information page: decoded from its JPEG the first time it is drawn, then kept; blank if it fails to decode.
+// With the layout enlarged it is drawn filtered to the control's size.
 class PageImage : public WidgetControl<QWidget> {
 public:
     PageImage(QWidget* Parent, QRect Bounds, QByteArray JpegData);
@@ -248,6 +249,7 @@ protected:
 
 private:
     TJPEGImage FJpeg;
+    QImage FEnlarged;
 };
 
 // A group with the desktop's etched frame (a dark line with a light one inside it) and its caption on the frame's

@@ -1,20 +1,25 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
-# The window at twice the size (QT_SCALE_FACTOR=2 on a 2560x1600 Xvfb screen): the whole layout scales as one,
-# the field of view stays on the apparatus picture, and every picture pixel is a sharp 2x2 block, not a blur.
-# Usage: test_scale2.sh PROGRAM APPARATUS_PNG LIB_SH
+# The window at twice the size on a 2560x1600 Xvfb screen, by the platform's scale (QT_SCALE_FACTOR=2) or by the
+# program's own (--zoom=2): the whole layout scales as one, the field of view stays on the apparatus picture, and
+# every picture pixel is a sharp 2x2 block, not a blur.
+# Usage: test_scale2.sh PROGRAM APPARATUS_PNG LIB_SH [platform|option]
 set -uo pipefail
 program=$1
 apparatus=$2
 source "$3"
+way=${4:-platform}
 # E2E_KEEP=<folder> keeps the screenshots for a look.
 trap 'if [ -n "${E2E_KEEP:-}" ]; then mkdir -p "$E2E_KEEP" && cp "$E2E_TMP"/*.png "$E2E_KEEP"/; fi; e2e_cleanup' EXIT
 
 # A screen large enough for the doubled layout.
 e2e_start_xvfb 2560x1600x24
-export QT_SCALE_FACTOR=2
-
-e2e_start_app "$program"
+if [ "$way" = option ]; then
+  e2e_start_app "$program" --zoom=2
+else
+  export QT_SCALE_FACTOR=2
+  e2e_start_app "$program"
+fi
 e2e_wait_window
 # Without a window manager the window keeps its restored place, which at twice the size runs off the screen.
 xdotool windowmove --sync "$E2E_WID" 0 0

@@ -13,4 +13,10 @@ for section in NAME ÜBERSICHT BESCHREIBUNG TASTATUR DATEIEN UMGEBUNG 'SIEHE AUC
 done
 # Umlauts must come through as such, not as mojibake or escapes left over.
 if grep -q 'Öltröpfchenversuchs' <<<"$text"; then echo "ok:   umlauts rendered"; else echo "FAIL: umlauts garbled"; failures=1; fi
+# The command line's options, the enlarged start among them, have their section.
+if grep -qx OPTIONEN <<<"$text" && grep -q -- '--zoom=fit' <<<"$text" && grep -q -- '--zoom=FAKTOR' <<<"$text"; then
+  echo "ok:   options documented"
+else
+  echo "FAIL: no section OPTIONEN with --zoom"; failures=1
+fi
 [ "$failures" -eq 0 ]

@@ -1,0 +1,197 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The field of view enlarged for a projector: drawn at the screen's resolution, never a scaled picture.
+#include "FieldView.h"
+
+#include <gtest/gtest.h>
+
+#include <QSet>
+#include <string>
+
+#include "LayoutZoom.h"
+
+namespace {
+
+// Where the window's layout puts the apparatus picture and the paint box.
+const QPoint PictureAt(8, 8);
+const QPoint FieldAt(55, 107);
+
+QRgb Rgb(const QImage& Image, int X, int Y)
+{
+    return Image.pixel(X, Y) & 0xFFFFFFu;
+}
+
+class ZoomedField : public testing::TestWithParam<double> {
+protected:
+    void SetUp() override { Start(GetParam()); }
+    void TearDown() override
+    {
+        SetFieldZoom(1.0, PictureAt, FieldAt);
+        CreateBackBuffer(FieldSize, FieldSize);
+        ResetBackground();
+        PresentField();
+    }
+    static void Start(double Factor)
+    {
+        SetFieldZoom(Factor, PictureAt, FieldAt);
+        CreateBackBuffer(FieldSize, FieldSize);
+        ResetBackground();
+        PresentField();
+    }
+    // Screen pixels of the enlarged field where field pixel (Column, Row) begins.
+    static QPoint Enlarged(int Column, int Row)
+    {
+        const double F = GetParam();
+        return {ZoomedEdge(F, FieldAt.x() + Column) - ZoomedEdge(F, FieldAt.x()),
+                ZoomedEdge(F, FieldAt.y() + Row) - ZoomedEdge(F, FieldAt.y())};
+    }
+    // The colours of the screen pixels in Area other than the empty field's grey.
+    static QSet<QRgb> ColoursIn(const QImage& Image, const QRect& Area, int* Count = nullptr)
+    {
+        QSet<QRgb> Colours;
+        int N = 0;
+        for (int Y = Area.top(); Y <= Area.bottom(); ++Y) {
+            for (int X = Area.left(); X <= Area.right(); ++X) {
+                if (Rgb(Image, X, Y) != FieldGray) {
+                    Colours.insert(Rgb(Image, X, Y));
+                    ++N;
+                }
+            }
+        }
+        if (Count != nullptr) {
+            *Count = N;
+        }
+        return Colours;
+    }
+};
+
+TEST_P(ZoomedField, TheEmptyFieldIsThePartOfTheEnlargedPictureUnderThePaintBox)
+{
+    const double F = GetParam();
+    const QImage& Screen = ScreenField();
+    ASSERT_EQ(Screen.size(), QSize(Enlarged(FieldSize, FieldSize).x(), Enlarged(FieldSize, FieldSize).y()));
+    const QPoint Offset(ZoomedEdge(F, FieldAt.x()) - ZoomedEdge(F, PictureAt.x()),
+                        ZoomedEdge(F, FieldAt.y()) - ZoomedEdge(F, PictureAt.y()));
+    EXPECT_TRUE(Screen == ScreenApparatusPicture().copy(QRect(Offset, Screen.size())));
+    // The middle of the field is the field's grey, however the picture was filtered.
+    EXPECT_EQ(Rgb(Screen, Screen.width() / 2, Screen.height() / 2), FieldGray);
+}
+
+TEST_P(ZoomedField, ScaleLinesAreEquallyThickAndSpanTheirColumns)
+{
+    DrawScaleLines(true);
+    const QImage& Screen = ScreenField();
+    const int Thick = ZoomedLineWidth(GetParam());
+    struct Line {
+        int Row, Start, End;
+    };
+    const Line Lines[] = {{70, 100, 340}, {220, 40, 400}, {370, 100, 340}};
+    for (const Line& L : Lines) {
+        const QPoint Begin = Enlarged(L.Start, L.Row);
+        const QPoint End = Enlarged(L.End, L.Row);
+        const int Middle = (Begin.x() + End.x()) / 2;
+        int Black = 0;
+        for (int Y = Begin.y() - 3; Y <= Begin.y() + Thick + 3; ++Y) {
+            Black += Rgb(Screen, Middle, Y) == 0 ? 1 : 0;
+        }
+        EXPECT_EQ(Black, Thick) << "row " << L.Row;
+        EXPECT_EQ(Rgb(Screen, Begin.x(), Begin.y()), 0u) << "row " << L.Row;
+        EXPECT_EQ(Rgb(Screen, End.x() - 1, Begin.y()), 0u) << "row " << L.Row;
+        EXPECT_EQ(Rgb(Screen, Begin.x() - 1, Begin.y()), FieldGray) << "row " << L.Row;
+        EXPECT_EQ(Rgb(Screen, End.x(), Begin.y()), FieldGray) << "row " << L.Row;
+    }
+    DrawScaleLines(false);
+    for (const Line& L : Lines) {
+        const QPoint Begin = Enlarged(L.Start, L.Row);
+        EXPECT_TRUE(
+            ColoursIn(ScreenField(), QRect(Begin, QPoint(Enlarged(L.End, L.Row).x() - 1, Begin.y() + Thick - 1)))
+                .isEmpty())
+            << "row " << L.Row;
+    }
+}
+
+TEST_P(ZoomedField, ADropShowsTheSameRingsLargerAndItsEraseLeavesTheEmptyField)
+{
+    const double F = GetParam();
+    for (int Radius : {1, 3, 7, 11}) {
+        SCOPED_TRACE("radius " + std::to_string(Radius));
+        const int Column = 201 + Radius, Row = 230;
+        const QRect Near(QPoint(Column - 20, Row - 20), QPoint(Column + 20, Row + 20));
+        DrawDrop(Column, Row, Radius, 0);
+        PresentField();
+        int Small = 0, Large = 0;
+        const QSet<QRgb> AtLayoutSize = ColoursIn(PresentedField(), Near, &Small);
+        const QSet<QRgb> OnScreen =
+            ColoursIn(ScreenField(),
+                      QRect(Enlarged(Near.left(), Near.top()), Enlarged(Near.right() + 1, Near.bottom() + 1)), &Large);
+        // Every ring that shows at the layout's size shows enlarged, and nothing else does.
+        EXPECT_EQ(OnScreen, AtLayoutSize);
+        // About the area enlarged: the factor squared, give or take the rings' rounding.
+        EXPECT_GT(Large, Small * F * F * 0.7);
+        EXPECT_LT(Large, Small * F * F * 1.4 + 4 * F * F);
+        // Drawn anew, not a picture stretched unevenly: symmetric about its middle pixel, as it is at the layout's
+        // size (a whole factor's blocks are symmetric about a block, which the test of whole factors covers).
+        const QImage& Screen = ScreenField();
+        const int Cx = static_cast<int>((FieldAt.x() + Column + 0.5) * F) - ZoomedEdge(F, FieldAt.x());
+        const int Cy = static_cast<int>((FieldAt.y() + Row + 0.5) * F) - ZoomedEdge(F, FieldAt.y());
+        int Asymmetric = 0;
+        const int Reach = static_cast<int>((Radius + 3) * F);
+        for (int Dy = -Reach; Dy <= Reach; ++Dy) {
+            for (int Dx = 1; Dx <= Reach; ++Dx) {
+                Asymmetric += Rgb(Screen, Cx + Dx, Cy + Dy) != Rgb(Screen, Cx - Dx, Cy + Dy) ? 1 : 0;
+                Asymmetric += Rgb(Screen, Cx + Dy, Cy + Dx) != Rgb(Screen, Cx + Dy, Cy - Dx) ? 1 : 0;
+            }
+        }
+        if (!IsWholeZoom(F)) {
+            EXPECT_EQ(Asymmetric, 0);
+        }
+        EraseDrop(Column, Row, Radius);
+        PresentField();
+        EXPECT_TRUE(ColoursIn(ScreenField(),
+                              QRect(Enlarged(Near.left(), Near.top()), Enlarged(Near.right() + 1, Near.bottom() + 1)))
+                        .isEmpty());
+    }
+}
+
+TEST_P(ZoomedField, NothingReachesTheScreenBeforeItIsPresented)
+{
+    const QImage Before = ScreenField().copy();
+    DrawDrop(220, 220, 9, 0);
+    DrawDrop(100, 300, 4, 4.1e-5);
+    EXPECT_TRUE(ScreenField() == Before);
+    PresentField();
+    EXPECT_FALSE(ScreenField() == Before);
+    ShowEmptyField();
+    EXPECT_TRUE(ScreenField() == Before);
+}
+
+// Whole factors repeat every pixel of the field as a square block: the screen is the layout-size picture enlarged
+// pixel for pixel, drops, erasures, lines and background alike.
+using WholeZoomedField = ZoomedField;
+
+TEST_P(WholeZoomedField, TheScreenIsThePresentedPictureInBlocks)
+{
+    const double F = GetParam();
+    DrawScaleLines(true);
+    DrawDrop(220, 220, 11, 0);
+    DrawDrop(150, 270, 5, 4.15e-5);
+    DrawDrop(300, 120, 2, 0);
+    EraseDrop(150, 270, 5);
+    DrawDrop(-3, 440, 6, 0);  // partly outside the field
+    PresentField();
+    const int K = static_cast<int>(F);
+    EXPECT_TRUE(ScreenField() == PresentedField().scaled(FieldSize * K, FieldSize * K));
+}
+
+std::string FactorName(const testing::TestParamInfo<double>& Info)
+{
+    std::string Name = std::to_string(Info.param).substr(0, 5);
+    for (char& C : Name) {
+        C = C == '.' ? '_' : C;
+    }
+    return "x" + Name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Factors, ZoomedField, testing::Values(1.25, 1.5, 1.75, 1.471, 1.078, 2.0, 3.0), FactorName);
+INSTANTIATE_TEST_SUITE_P(Factors, WholeZoomedField, testing::Values(2.0, 3.0), FactorName);
+
+}  // namespace

@@ -1,0 +1,33 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// The window's layout enlarged as a whole for a projector: positions, sizes, fonts and lines of every control times
+// one factor, set once before the window is built. Our own scale in screen pixels rather than the platform's
+// device-pixel scaling: every edge lands on a whole pixel, so panels meet without seams and lines stay even.
+
+#include <QPoint>
+#include <QRect>
+#include <QSize>
+
+class QWidget;
+
+// The whole layout from the window's top-left corner to the right and bottom edges of its controls, the information
+// overlay included: enlarged to fit, the overlay too lies wholly in the window.
+constexpr QSize LayoutExtent{1006, 713};
+
+void SetLayoutZoom(double Factor);
+// 1 unless the start asked for more.
+double LayoutZoom();
+
+// The largest factor from 1 to 3 at which the whole layout fits into a client area of the given size.
+double FitZoom(QSize ClientArea);
+
+// A length inside one control (a margin, an offset, a font height), enlarged.
+int Zoomed(int Length);
+// How wide a line one layout pixel wide is drawn.
+int ZoomedLine();
+
+// Places Control at Bounds, given in its parent's layout pixels as at the layout's own size. The edges are rounded
+// in the window's coordinates, so a control ends exactly where its neighbour begins.
+void PlaceControl(QWidget* Control, const QRect& Bounds);
+// The same for a control that sizes itself: only its top-left corner comes from the layout.
+void PlaceControl(QWidget* Control, QPoint Position, QSize ScreenSize);
