@@ -15,6 +15,7 @@ int main(int argc, char* argv[])
     if (!qEnvironmentVariableIsSet("QT_NO_GLIB")) {
         qputenv("QT_NO_GLIB", "1");
     }
+    UseUtf8CharacterType();
     InitDecimalSeparator();
     QApplication Application(argc, argv);
     LoadPlatformTranslations();
