@@ -126,5 +126,8 @@ in_root private "$work/merged" bash -c "set -euo pipefail
   cmake -S . -B /build -DBUILD_TESTING=ON -DOELTROPFEN_WERROR=ON >/build.log
   cmake --build /build -j $jobs >>/build.log 2>&1 || { tail -n 60 /build.log; echo 'build failed'; exit 1; }
   echo '== built with warnings as errors:' \$(grep -c 'warning:' /build.log) 'warnings'
-  QT_QPA_PLATFORM=offscreen ctest --test-dir /build --output-on-failure -j $jobs $quoted_args"
+  status=0
+  QT_QPA_PLATFORM=offscreen ctest --test-dir /build --output-on-failure -j $jobs $quoted_args || status=\$?
+  grep -h '^monkey: ran' /build/Testing/Temporary/LastTest.log || true
+  exit \$status"
 echo "== Debian 13 build and tests in $((SECONDS - started)) s"
