@@ -8,7 +8,7 @@ BUILD_ASAN ?= build-asan
 JOBS       ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: run test test-asan bench package clean soak
+.PHONY: run test test-asan test-debian13 bench package clean soak
 
 # A build folder configured by `make run` alone has no tests; `make test` and `make bench` switch theirs on, and
 # `make run` then keeps the folder as it is and still builds nothing but the program.
@@ -30,6 +30,13 @@ test-asan:
 	cmake --build $(BUILD_ASAN) -j $(JOBS)
 	$(SANITIZER_ENV) bash scripts/run-tests.sh $(BUILD_ASAN)
 
+# The same build and tests on Debian 13 in a root of its own, made with debootstrap and kept between runs (as root;
+# scripts/test-debian13.sh). DEBIAN13_CTEST_ARGS narrows the tests, e.g. -LE e2e.
+DEBIAN13_CTEST_ARGS ?=
+test-debian13:
+	@bash scripts/install-deps.sh debian13
+	JOBS=$(JOBS) bash scripts/test-debian13.sh $(DEBIAN13_CTEST_ARGS)
+
 # --- Reliability: sanitizer options, soak -------------------------------------------------------------------
 # Leaks of system libraries (fontconfig, Qt plugins, X) are suppressed by name; our own code never is.
 SANITIZER_ENV = ASAN_OPTIONS=detect_leaks=1:check_initialization_order=1 \
@@ -39,13 +46,14 @@ SOAK_SECONDS   ?= 600
 SOAK_SEQUENCES ?= 100000
 
 # Ten minutes of spray/clear cycles in the real program under Xvfb with its memory sampled, then the monkey
-# with ten times the sequences of `make test`, from a seed that changes every run (printed on failure).
+# with ten times the most sequences of `make test` and no time budget, from a seed that changes every run (printed on
+# failure).
 soak:
 	@bash scripts/install-deps.sh test
 	cmake -S . -B $(BUILD) -DBUILD_TESTING=ON $(CMAKE_FLAGS)
 	cmake --build $(BUILD) -j $(JOBS) --target oeltropfen test_monkey
 	bash scripts/soak.sh $(BUILD) $(SOAK_SECONDS)
-	MONKEY_SEQUENCES=$(SOAK_SEQUENCES) MONKEY_SEED=$$(date +%s) QT_QPA_PLATFORM=offscreen \
+	MONKEY_SEQUENCES=$(SOAK_SEQUENCES) MONKEY_BUDGET_SECONDS=0 MONKEY_SEED=$$(date +%s) QT_QPA_PLATFORM=offscreen \
 		$(BUILD)/tests/monkey/test_monkey --gtest_filter='MonkeyRun.*'
 
 bench:

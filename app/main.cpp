@@ -31,6 +31,7 @@ int main(int argc, char* argv[])
     if (!qEnvironmentVariableIsSet("QT_NO_GLIB")) {
         qputenv("QT_NO_GLIB", "1");
     }
+    UseUtf8CharacterType();
     // Answered before the application exists, so that --help and a mistyped option need no display.
     const LaunchOptions Options = ParseLaunchOptions(ArgumentsOf(argc, argv));
     if (Options.What != LaunchOptions::Action::Start) {

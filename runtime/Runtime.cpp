@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
+#include <string>
 #include <system_error>
 
 #ifdef _WIN32
@@ -13,6 +15,7 @@
 #else
 #include <langinfo.h>
 #include <locale.h>
+#include <strings.h>
 #endif
 
 std::uint32_t RandSeed = 0;
@@ -58,6 +61,92 @@ void InitDecimalSeparator()
         DecimalSeparator = Radix[0];
     }
     freelocale(Numeric);
+#endif
+}
+
+#ifndef _WIN32
+namespace {
+
+bool IsUtf8(const char* Codeset)
+{
+    return strcasecmp(Codeset, "UTF-8") == 0 || strcasecmp(Codeset, "utf8") == 0;
+}
+
+bool LocaleInstalled(int Mask, const std::string& Name)
+{
+    locale_t Locale = newlocale(Mask, Name.c_str(), nullptr);
+    if (Locale == nullptr) {
+        return false;
+    }
+    freelocale(Locale);
+    return true;
+}
+
+// What setlocale(Category, "") reads: LC_ALL, then the category's own variable, then LANG; empty ones count as unset.
+std::string RequestedLocale(const char* Variable)
+{
+    for (const char* Name : {"LC_ALL", Variable, "LANG"}) {
+        const char* Value = std::getenv(Name);
+        if (Value != nullptr && *Value != '\0') {
+            return Value;
+        }
+    }
+    return "C";
+}
+
+}  // namespace
+#endif
+
+void UseUtf8CharacterType()
+{
+#ifndef _WIN32
+    if (locale_t Requested = newlocale(LC_ALL_MASK, "", nullptr)) {
+        const bool Utf8 = IsUtf8(nl_langinfo_l(CODESET, Requested));
+        freelocale(Requested);
+        if (Utf8) {
+            return;
+        }
+    }
+    struct Category {
+        int Mask;
+        const char* Variable;
+    };
+    static constexpr Category Others[] = {
+        {LC_NUMERIC_MASK, "LC_NUMERIC"},
+        {LC_TIME_MASK, "LC_TIME"},
+        {LC_COLLATE_MASK, "LC_COLLATE"},
+        {LC_MONETARY_MASK, "LC_MONETARY"},
+        {LC_MESSAGES_MASK, "LC_MESSAGES"},
+        {LC_PAPER_MASK, "LC_PAPER"},
+        {LC_NAME_MASK, "LC_NAME"},
+        {LC_ADDRESS_MASK, "LC_ADDRESS"},
+        {LC_TELEPHONE_MASK, "LC_TELEPHONE"},
+        {LC_MEASUREMENT_MASK, "LC_MEASUREMENT"},
+        {LC_IDENTIFICATION_MASK, "LC_IDENTIFICATION"},
+    };
+    const std::string Type = RequestedLocale("LC_CTYPE");
+    const std::string Language = Type.substr(0, Type.find_first_of(".@"));
+    std::string Utf8Type = Language + ".UTF-8";
+    if (Language == "C" || Language == "POSIX" || !LocaleInstalled(LC_CTYPE_MASK, Utf8Type)) {
+        Utf8Type = "C.UTF-8";
+    }
+    if (!LocaleInstalled(LC_CTYPE_MASK, Utf8Type)) {
+        return;
+    }
+    // Read every category before LC_ALL goes; one that is not installed is C, as the C library would make it
+    // when that category is set alone.
+    std::string Values[std::size(Others)];
+    for (std::size_t I = 0; I < std::size(Others); ++I) {
+        Values[I] = RequestedLocale(Others[I].Variable);
+        if (!LocaleInstalled(Others[I].Mask, Values[I])) {
+            Values[I] = "C";
+        }
+    }
+    unsetenv("LC_ALL");
+    for (std::size_t I = 0; I < std::size(Others); ++I) {
+        setenv(Others[I].Variable, Values[I].c_str(), 1);
+    }
+    setenv("LC_CTYPE", Utf8Type.c_str(), 1);
 #endif
 }
 

@@ -39,6 +39,11 @@ constexpr TColor RGB(int R, int G, int B)
 extern char DecimalSeparator;
 // Reads the separator from the environment's LC_ALL / LC_NUMERIC / LANG; '.' when none is set or it is unknown.
 void InitDecimalSeparator();
+// Where the environment's locale has no UTF-8 character type (C, POSIX, a legacy or an unknown locale), sets
+// LC_CTYPE to the UTF-8 form of that locale, or C.UTF-8, and every other category to what it is in effect, in
+// place of LC_ALL; the decimal separator and every other category stay as they were. Qt needs UTF-8 and switches
+// to it on its own, but then says so on stderr; called before the application object exists, it has nothing to say.
+void UseUtf8CharacterType();
 
 enum class TFloatFormat { ffGeneral, ffFixed };
 constexpr TFloatFormat ffGeneral = TFloatFormat::ffGeneral;

@@ -5,6 +5,7 @@
 #   install-deps.sh test      build and run every test (unit, widget, end-to-end under Xvfb, package, style)
 #   install-deps.sh bench     build and run the benchmarks
 #   install-deps.sh package   build the Debian package
+#   install-deps.sh debian13  build and test on Debian 13 in a root of its own (make test-debian13)
 #   install-deps.sh all       everything above
 set -euo pipefail
 
@@ -29,6 +30,8 @@ test_packages=(
   clang-format clang-tidy
 )
 bench_packages=(libbenchmark-dev "${screen_packages[@]}")
+# The Debian 13 check (make test-debian13) makes its root with debootstrap.
+debian13_packages=(debootstrap)
 
 what=${1:-run}
 packages=("${run_packages[@]}")
@@ -37,8 +40,9 @@ case "$what" in
   test) packages+=("${test_packages[@]}") ;;
   bench) packages+=("${bench_packages[@]}") ;;
   package) packages+=("${package_packages[@]}") ;;
+  debian13) packages+=("${debian13_packages[@]}") ;;
   all) packages+=("${test_packages[@]}" "${bench_packages[@]}") ;;
-  *) echo "usage: $0 [run|test|bench|package|all]" >&2; exit 2 ;;
+  *) echo "usage: $0 [run|test|bench|package|debian13|all]" >&2; exit 2 ;;
 esac
 
 if [ "$(id -u)" -eq 0 ]; then sudo=""; else sudo="sudo"; fi

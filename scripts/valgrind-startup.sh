@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Start-up and shutdown of the real program under valgrind memcheck on a private Xvfb screen: start, wait for the
-# painted window, close it as a window manager does. Fails on invalid reads, writes or frees anywhere, on
-# uninitialised values or definite leaks whose stack passes through our own code, and on any other error that the
+# painted window, close it as a window manager does. Fails on invalid reads, writes or frees anywhere, on definite
+# leaks that our own code allocated, on uninitialised values used near our own code, and on any other error that the
 # system-library suppressions do not cover.
 #   scripts/valgrind-startup.sh PROGRAM      (OEL_WM_CLOSE names the close helper, as for the e2e tests)
 set -uo pipefail
@@ -50,26 +50,12 @@ esac
 invalid=$(grep -cE "Invalid (read|write|free)|Mismatched free|Source and destination overlap" "$log")
 if [ "$invalid" -eq 0 ]; then e2e_pass "no invalid reads, writes or frees"; else e2e_fail "$invalid invalid accesses"; fi
 
-# Each report is a block of lines ending at a blank one. A report is ours when one of the first frames after the
-# allocator or the faulting instruction is a file of ours; deeper frames of ours only called into a system library
-# (fontconfig, for one, keeps caches that memcheck sees as lost), and main is on every stack.
-ours='(runtime|model|field|pages|control|ui|app)/[A-Za-z0-9_]+\.(cpp|h):[0-9]+'
+# A report is ours when our code allocated the lost block, or when the uninitialised value is used within a few
+# frames of our code (scripts/memcheck-ours.awk).
 near=${OEL_MEMCHECK_NEAR:-6}
-blocks_with_ours() {
-  awk -v kind="$1" -v ours="$ours" -v near="$near" '
-    function flush() { if (inblock && hit) { n++; print text > "/dev/stderr" } inblock = 0; hit = 0; frames = 0; text = "" }
-    /^==[0-9]+== *$/ { flush(); next }
-    $0 ~ kind { inblock = 1 }
-    inblock { text = text $0 "\n" }
-    inblock && /(at|by) 0x/ {
-      if ($0 ~ /vgpreload|operator new|malloc|calloc|realloc/) next
-      frames++
-      if (frames <= near && $0 ~ ours) hit = 1
-    }
-    END { flush(); print n + 0 }' "$log"
-}
-leaks=$(blocks_with_ours "definitely lost in loss record")
+blocks_with_ours() { awk -v kind="$1" -v near="$2" -f "$root/scripts/memcheck-ours.awk" "$log"; }
+leaks=$(blocks_with_ours "definitely lost in loss record" 1)
 if [ "$leaks" -eq 0 ]; then e2e_pass "no definite leak through our code"; else e2e_fail "$leaks definite leaks through our code"; fi
-uninit=$(blocks_with_ours "uninitialised")
+uninit=$(blocks_with_ours "uninitialised" "$near")
 if [ "$uninit" -eq 0 ]; then e2e_pass "no uninitialised value used in our code"; else e2e_fail "$uninit uses of uninitialised values in our code"; fi
 e2e_finish

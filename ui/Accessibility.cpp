@@ -146,18 +146,18 @@ protected:
 void SetAccessibleNames(TForm1& Form)
 {
     QAccessible::installFactory(WidgetLayerAccessible);
-    // With the bridge already on, building the layout may have cached Qt's plain interface for our widgets.
-    if (QAccessible::isActive()) {
-        QList<QWidget*> Widgets = Form.findChildren<QWidget*>();
-        Widgets.append(&Form);
-        for (QWidget* Widget : Widgets) {
-            if (!IsWidgetLayerControl(Widget)) {
-                continue;
-            }
-            QAccessibleInterface* Cached = QAccessible::queryAccessibleInterface(Widget);
-            if (Cached && !HasOwnInterface(Cached)) {
-                QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(Cached));
-            }
+    // Qt may have made and cached its plain interface for our widgets already, listening assistive program or not:
+    // a change of name does so, and since Qt 6.8 so does the window title that the constructor sets (the window then
+    // read as a plain client, and the bridge offered no frame). Those are dropped; the next query gets ours.
+    QList<QWidget*> Widgets = Form.findChildren<QWidget*>();
+    Widgets.append(&Form);
+    for (QWidget* Widget : Widgets) {
+        if (!IsWidgetLayerControl(Widget)) {
+            continue;
+        }
+        QAccessibleInterface* Cached = QAccessible::queryAccessibleInterface(Widget);
+        if (Cached && !HasOwnInterface(Cached)) {
+            QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(Cached));
         }
     }
 

@@ -214,8 +214,11 @@ int main(int argc, char** argv)
         AtspiAccessible* node = find(window, controls[i].name, controls[i].role, 0);
         char what[160];
         snprintf(what, sizeof what, "\"%s\" is a %s", controls[i].name, controls[i].role_name);
+        /* The role's name as this AT-SPI spells it: 2.56 calls the push button "button". */
         gchar* role_name = node ? atspi_accessible_get_role_name(node, NULL) : NULL;
-        check(node != NULL && role_name && strcmp(role_name, controls[i].role_name) == 0, what, role_name);
+        gchar* expected_name = atspi_role_get_name(controls[i].role);
+        check(node != NULL && role_name && expected_name && strcmp(role_name, expected_name) == 0, what, role_name);
+        g_free(expected_name);
         g_free(role_name);
         if (node) {
             g_object_unref(node);

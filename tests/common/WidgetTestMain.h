@@ -12,6 +12,7 @@
 // Prepare runs once the application exists, before the first test.
 inline int RunWidgetTests(int argc, char* argv[], void (*Prepare)() = nullptr)
 {
+    UseUtf8CharacterType();
     InitDecimalSeparator();
     // Widget tests never need a display; test discovery runs the binary without the tests' environment.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <QApplication>
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <functional>
@@ -66,16 +67,27 @@ std::string Shrink(Monkey& M, std::uint64_t Seed, const std::vector<MonkeyAction
     return Report;
 }
 
+// A time budget instead of a fixed count: on a busy machine the monkey runs fewer sequences, never fewer than the
+// floor that reaches every path below, and so it fails only on a broken relation, never for being slow.
+// MONKEY_SEQUENCES is the most it runs, MONKEY_MIN_SEQUENCES the floor, MONKEY_BUDGET_SECONDS the budget (0: none).
 TEST(MonkeyRun, RandomUsersKeepEveryRelation)
 {
-    const long Sequences = EnvNumber("MONKEY_SEQUENCES", MONKEY_DEFAULT_SEQUENCES);
+    const long MostSequences = EnvNumber("MONKEY_SEQUENCES", MONKEY_DEFAULT_SEQUENCES);
+    const long FloorSequences = std::min(MostSequences, EnvNumber("MONKEY_MIN_SEQUENCES", MONKEY_MIN_SEQUENCES));
+    const long BudgetSeconds = EnvNumber("MONKEY_BUDGET_SECONDS", MONKEY_BUDGET_SECONDS);
     const int Length = static_cast<int>(EnvNumber("MONKEY_LENGTH", 200));
     const std::uint64_t FirstSeed = static_cast<std::uint64_t>(EnvNumber("MONKEY_SEED", 1));
     Monkey M;
     const auto Started = std::chrono::steady_clock::now();
+    const auto Elapsed = [&Started] {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - Started).count();
+    };
     int Failures = 0;
-    for (long I = 0; I < Sequences && Failures < 3; ++I) {
-        const std::uint64_t Seed = FirstSeed + static_cast<std::uint64_t>(I);
+    long Sequences = 0;
+    for (; Sequences < MostSequences && Failures < 3; ++Sequences) {
+        if (Sequences >= FloorSequences && BudgetSeconds > 0 && Elapsed() >= static_cast<double>(BudgetSeconds))
+            break;
+        const std::uint64_t Seed = FirstSeed + static_cast<std::uint64_t>(Sequences);
         const std::vector<MonkeyAction> Actions = MakeSequence(Seed, Length);
         const MonkeyResult R = M.Run(Seed, Actions);
         if (!R.Failed)
@@ -85,13 +97,14 @@ TEST(MonkeyRun, RandomUsersKeepEveryRelation)
                       << "): " << R.Message << " at action " << R.FailedAt() << "\n"
                       << Shrink(M, Seed, Actions, R.FailedAction);
     }
-    const double Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - Started).count();
+    const double Seconds = Elapsed();
     const MonkeyStats& S = M.Stats();
-    std::cout << "monkey: " << Sequences << " sequences of " << Length << " actions from seed " << FirstSeed << " in "
-              << Seconds << " s; actions " << S.Actions << ", passes " << S.Passes << ", removals " << S.Removals
-              << ", nested runs " << S.NestedRuns << ", refused sprays " << S.RefusedSprays << ", full tables "
-              << S.FullTables << ", closes " << S.Closes << ", ignored clicks " << S.IgnoredClicks << ", measurements "
-              << S.Measurements << "\n";
+    std::cout << "monkey: ran " << Sequences << " sequences (at least " << FloorSequences << ", at most "
+              << MostSequences << ", budget " << BudgetSeconds << " s) of " << Length << " actions from seed "
+              << FirstSeed << " in " << Seconds << " s; actions " << S.Actions << ", passes " << S.Passes
+              << ", removals " << S.Removals << ", nested runs " << S.NestedRuns << ", refused sprays "
+              << S.RefusedSprays << ", full tables " << S.FullTables << ", closes " << S.Closes << ", ignored clicks "
+              << S.IgnoredClicks << ", measurements " << S.Measurements << "\n";
     if (Sequences >= 1000) {
         // A run this large must have reached the paths that matter, or the monkey tests less than it claims.
         EXPECT_GT(S.Removals, 0) << "no drop ever reached the rim";

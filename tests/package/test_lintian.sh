@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Debian's package checker on a freshly built package: any error (E:) or warning (W:) fails. Info lines (I:) are
-# printed for reading. Skipped (status 77) only where lintian is not installed.
+# Debian's package checker on a freshly built package: any error (E:) or warning (W:) fails, and so do the info
+# lines (I:) that say the program was not built with Debian's hardening flags or not stripped as Debian strips; the
+# other info lines are printed for reading. Skipped (status 77) only where lintian is not installed.
 # Usage: test_lintian.sh BUILD_DIR
 set -uo pipefail
 build=$1
@@ -23,8 +24,25 @@ cat "$work/report"
 grep -v 'running with root privileges' "$work/stderr"
 echo "overrides shipped in the package:"
 dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/share/lintian/overrides/oeltropfen | grep -v '^#' | grep .
+# Lintian's AppStream check fails on any warning of the validator. The project has no homepage to name, which
+# AppStream 1.0 warns of; that warning alone is accepted, when the metainfo test finds nothing else in the package.
+appstream='^W: oeltropfen: appstream-metadata-validation-failed '
+if grep -qE "$appstream" "$work/report"; then
+  mkdir "$work/tree"
+  dpkg-deb -x "$deb" "$work/tree"
+  if bash "$(dirname "$0")/test_metainfo.sh" "$work/tree"; then
+    echo "accepted: the validator's one finding is the missing homepage"
+    grep -vE "$appstream" "$work/report" >"$work/rest"
+    mv "$work/rest" "$work/report"
+    [ "$status" -eq 2 ] && ! grep -q '^[EW]: ' "$work/report" && status=0
+  fi
+fi
 if grep -q '^[EW]: ' "$work/report" || [ "$status" -ne 0 ]; then
   echo "FAIL: lintian reports errors or warnings (exit status $status)"
+  exit 1
+fi
+if grep -E '^I: [^ ]+: (hardening-no-[a-z-]+|binary-has-unneeded-section)( |$)' "$work/report"; then
+  echo "FAIL: the program lacks Debian's hardening flags or keeps sections Debian strips"
   exit 1
 fi
 echo "ok:   no error and no warning from $(lintian --version)"

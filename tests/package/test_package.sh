@@ -28,9 +28,31 @@ for f in ./usr/bin/oeltropfen ./usr/share/applications/de.oeltropfen.Oeltropfen.
 done
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
-for d in 'libqt6widgets6 ' 'libqt6gui6 ' 'libqt6core6 ' 'libjpeg62-turbo ' 'qt6-qpa-plugins' 'fonts-liberation2' \
-         'qt6-translations-l10n' 'libstdc++6 '; do
-  if grep -qF -- "$d" <<<"$depends"; then e2e_pass "depends on ${d% }"; else e2e_fail "no dependency on ${d% }"; fi
+# The package of each library the program loads, as this system names it (Debian renames packages when their ABI
+# changes, as in the 64-bit time move), at a version no newer than the one the program was built against.
+owner_of() {
+  local path candidate
+  path=$(ldd "$build/oeltropfen" | awk -v so="$1" '$1 == so { print $3 }')
+  [ -n "$path" ] || return 1
+  for candidate in "$path" "$(readlink -f "$path")" "/usr$path" "${path#/usr}"; do
+    dpkg-query -S "$candidate" 2>/dev/null | grep -v '^diversion' | head -n1 | cut -d: -f1 | grep . && return 0
+  done
+  return 1
+}
+for so in libQt6Widgets.so.6 libQt6Gui.so.6 libQt6Core.so.6 libjpeg.so.62 libstdc++.so.6; do
+  if ! pkg=$(owner_of "$so"); then e2e_fail "no installed package holds $so as the program loads it"; continue; fi
+  built=$(dpkg-query -W -f='${Version}' "$pkg")
+  least=$(grep -oE "(^|, )${pkg//+/\\+} \(>= [^)]+\)" <<<"$depends" | sed 's/.*>= //; s/)$//')
+  if [ -z "$least" ]; then
+    e2e_fail "no versioned dependency on $pkg ($so)"
+  elif dpkg --compare-versions "$built" ge "$least"; then
+    e2e_pass "depends on $pkg (>= $least) for $so, built against $built"
+  else
+    e2e_fail "depends on $pkg (>= $least), newer than $built that the program was built against"
+  fi
+done
+for d in qt6-qpa-plugins fonts-liberation2 qt6-translations-l10n; do
+  if grep -qE "(^|, |\| )$d( |,|$)" <<<"$depends"; then e2e_pass "depends on $d"; else e2e_fail "no dependency on $d"; fi
 done
 
 # Install: system-wide only as root (OEL_PACKAGE_UNPACK=1 unpacks instead) and only when no other copy is

@@ -1,12 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <gtest/gtest.h>
 
+#include <langinfo.h>
 #include <locale.h>
 #include <cstdlib>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
+#include "CaseName.h"
 #include "Runtime.h"
 
 namespace {
@@ -233,3 +237,122 @@ TEST_F(DecimalSeparatorEnv, TextsIgnoreTheGlobalCLibraryLocale)
     EXPECT_EQ(General, "84.19");
     EXPECT_EQ(Fixed, "2.35");
 }
+
+namespace {
+
+constexpr const char* LocaleVariables[] = {
+    "LC_ALL",   "LC_CTYPE", "LC_NUMERIC", "LC_TIME",      "LC_COLLATE",     "LC_MONETARY",       "LC_MESSAGES",
+    "LC_PAPER", "LC_NAME",  "LC_ADDRESS", "LC_TELEPHONE", "LC_MEASUREMENT", "LC_IDENTIFICATION", "LANG",
+};
+
+struct CharacterTypeCase {
+    const char* Name;
+    std::vector<std::pair<const char*, const char*>> Set;
+    const char* Type;  // LC_CTYPE afterwards; nullptr where the environment is left as it was
+    char Separator;
+    bool NeedsGerman;
+};
+
+// Every locale variable saved, unset for the case, and put back afterwards.
+class Utf8CharacterType : public ::testing::TestWithParam<CharacterTypeCase> {
+protected:
+    void SetUp() override
+    {
+        for (const char* Name : LocaleVariables) {
+            const char* Value = std::getenv(Name);
+            FSaved.emplace_back(Name, Value ? std::optional<std::string>(Value) : std::nullopt);
+            unsetenv(Name);
+        }
+        FSeparator = DecimalSeparator;
+    }
+    void TearDown() override
+    {
+        for (const auto& [Name, Value] : FSaved) {
+            if (Value)
+                setenv(Name, Value->c_str(), 1);
+            else
+                unsetenv(Name);
+        }
+        DecimalSeparator = FSeparator;
+    }
+
+private:
+    std::vector<std::pair<const char*, std::optional<std::string>>> FSaved;
+    char FSeparator = '.';
+};
+
+std::optional<std::string> Variable(const char* Name)
+{
+    const char* Value = std::getenv(Name);
+    return Value ? std::optional<std::string>(Value) : std::nullopt;
+}
+
+// What the application object's setlocale(LC_ALL, "") will find: nullopt when the environment names a locale
+// that is not installed, else the character type's encoding.
+std::optional<std::string> EnvironmentCodeset()
+{
+    locale_t Locale = newlocale(LC_ALL_MASK, "", nullptr);
+    if (Locale == nullptr)
+        return std::nullopt;
+    std::string Codeset = nl_langinfo_l(CODESET, Locale);
+    freelocale(Locale);
+    return Codeset;
+}
+
+}  // namespace
+
+TEST_P(Utf8CharacterType, TypeBecomesUtf8AndTheSeparatorStays)
+{
+    const CharacterTypeCase& C = GetParam();
+    locale_t German = newlocale(LC_ALL_MASK, "de_DE.UTF-8", nullptr);
+    if (German == nullptr) {
+        if (C.NeedsGerman)
+            GTEST_SKIP() << "de_DE.UTF-8 is not installed";
+    } else {
+        freelocale(German);
+    }
+    for (const auto& [Name, Value] : C.Set)
+        setenv(Name, Value, 1);
+    InitDecimalSeparator();
+    ASSERT_EQ(DecimalSeparator, C.Separator) << "before";
+    std::vector<std::optional<std::string>> Before;
+    for (const char* Name : LocaleVariables)
+        Before.push_back(Variable(Name));
+
+    UseUtf8CharacterType();
+
+    const std::optional<std::string> Codeset = EnvironmentCodeset();
+    ASSERT_TRUE(Codeset.has_value()) << "the environment names a locale that is not installed";
+    EXPECT_EQ(*Codeset, "UTF-8");
+    DecimalSeparator = C.Separator == '.' ? ',' : '.';
+    InitDecimalSeparator();
+    EXPECT_EQ(DecimalSeparator, C.Separator) << "after";
+    if (C.Type == nullptr) {
+        for (std::size_t I = 0; I < std::size(LocaleVariables); ++I)
+            EXPECT_EQ(Variable(LocaleVariables[I]), Before[I]) << LocaleVariables[I] << " changed";
+    } else {
+        EXPECT_EQ(Variable("LC_CTYPE"), std::optional<std::string>(C.Type));
+        EXPECT_FALSE(Variable("LC_ALL").has_value());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Environments, Utf8CharacterType,
+    ::testing::Values(
+        CharacterTypeCase{"NothingSet", {}, "C.UTF-8", '.', false},
+        CharacterTypeCase{"CEverywhere", {{"LC_ALL", "C"}}, "C.UTF-8", '.', false},
+        CharacterTypeCase{"PosixLang", {{"LANG", "POSIX"}}, "C.UTF-8", '.', false},
+        CharacterTypeCase{"UnknownLocale", {{"LC_ALL", "xx_YY.UTF-8"}, {"LANG", "xx_YY.UTF-8"}}, "C.UTF-8", '.', false},
+        CharacterTypeCase{
+            "UnknownUnderAGermanLang", {{"LC_ALL", "xx_YY.UTF-8"}, {"LANG", "de_DE.UTF-8"}}, "C.UTF-8", '.', true},
+        CharacterTypeCase{"GermanNumbersInC", {{"LANG", "C"}, {"LC_NUMERIC", "de_DE.UTF-8"}}, "C.UTF-8", ',', true},
+        CharacterTypeCase{"GermanWithAnUnknownCategory",
+                          {{"LANG", "de_DE.UTF-8"}, {"LC_MESSAGES", "xx_YY.UTF-8"}},
+                          "de_DE.UTF-8",
+                          ',',
+                          true},
+        CharacterTypeCase{
+            "LegacyGermanCharacterType", {{"LANG", "de_DE.UTF-8"}, {"LC_CTYPE", "de_DE"}}, "de_DE.UTF-8", ',', true},
+        CharacterTypeCase{"GermanUtf8LeftAlone", {{"LC_ALL", "de_DE.UTF-8"}}, nullptr, ',', true},
+        CharacterTypeCase{"CUtf8LeftAlone", {{"LANG", "C.UTF-8"}}, nullptr, '.', false}),
+    CaseName());
