@@ -42,11 +42,7 @@ int main(int argc, char* argv[])
     QApplication Application(argc, argv);
     SetLayoutZoom(Options.Zoom.Fit ? FitZoom(MaximizedClientArea()) : Options.Zoom.Factor);
     LoadPlatformTranslations();
-    QApplication::setApplicationName(QStringLiteral("oeltropfen"));
-    // Equal to the window title, so the window system adds nothing to the title.
-    QApplication::setApplicationDisplayName(ApplicationTitle);
-    // The desktop matches the window to its launcher and icon by this id (on Wayland, the window's app id).
-    QGuiApplication::setDesktopFileName(QStringLiteral(OELTROPFEN_APP_ID));
+    SetApplicationIdentity();
     SetUpApplicationLook();
     TForm1 MainWindow;
     QApplication::setWindowIcon(MainWindow.windowIcon());

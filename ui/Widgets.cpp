@@ -103,6 +103,14 @@ public:
 
 }  // namespace
 
+void SetApplicationIdentity()
+{
+    QApplication::setApplicationName(QStringLiteral("oeltropfen"));
+    // Equal to the window title, so the window system adds nothing to the title.
+    QApplication::setApplicationDisplayName(ApplicationTitle);
+    QGuiApplication::setDesktopFileName(QStringLiteral(OELTROPFEN_APP_ID));
+}
+
 void SetUpApplicationLook()
 {
     QStyle* Fusion = QStyleFactory::create(QStringLiteral("Fusion"));

@@ -45,6 +45,10 @@ void ShowHandlerError(const QString& Message);
 // Fusion style and a fixed palette, so the window does not take its look from the desktop theme.
 void SetUpApplicationLook();
 
+// The application's names: its name, the name the window system shows (the window title), and the desktop file's id,
+// by which the desktop matches the window to its launcher and icon (on Wayland, the window's app id).
+void SetApplicationIdentity();
+
 // The layout's sans-serif at a character height in pixels.
 QFont LayoutFont(int PixelHeight, bool Bold = false);
 
