@@ -421,6 +421,31 @@ static void PresentZoomed()
     }
 }
 
+// The plates in the apparatus picture. Their black covers lie exactly on them; filtered, a plate's edge would bleed
+// a pixel past its cover, so the plates and the pixels round them are repeated in blocks as the layout rounds them.
+constexpr QRect PictureAreasOfPlates[] = {{21, 22, 484, 19}, {21, 600, 484, 18}};
+
+static void SharpenPlates(QImage& Enlarged, const QImage& Picture, double Factor, QPoint PictureAt)
+{
+    const int Left = ZoomedEdge(Factor, PictureAt.x()), Top = ZoomedEdge(Factor, PictureAt.y());
+    for (const QRect& Plate : PictureAreasOfPlates) {
+        const QRect Around = Plate.adjusted(-2, -2, 2, 2) & Picture.rect();
+        for (int Y = Around.top(); Y <= Around.bottom(); ++Y) {
+            const int Y0 = ZoomedEdge(Factor, PictureAt.y() + Y) - Top;
+            const int Y1 = ZoomedEdge(Factor, PictureAt.y() + Y + 1) - Top;
+            for (int X = Around.left(); X <= Around.right(); ++X) {
+                const int X0 = ZoomedEdge(Factor, PictureAt.x() + X) - Left;
+                const int X1 = ZoomedEdge(Factor, PictureAt.x() + X + 1) - Left;
+                const QRgb Colour = Picture.pixel(X, Y);
+                for (int V = Y0; V < Y1; ++V) {
+                    QRgb* Line = reinterpret_cast<QRgb*>(Enlarged.scanLine(V));
+                    std::fill(Line + X0, Line + X1, Colour);
+                }
+            }
+        }
+    }
+}
+
 void SetFieldZoom(double Factor, QPoint PictureAt, QPoint FieldAt)
 {
     Zoom = EnlargedScreen();
@@ -439,6 +464,9 @@ void SetFieldZoom(double Factor, QPoint PictureAt, QPoint FieldAt)
                        .scaled(Size, Qt::IgnoreAspectRatio,
                                IsWholeZoom(Factor) ? Qt::FastTransformation : Qt::SmoothTransformation)
                        .convertToFormat(QImage::Format_RGB32);
+    if (!IsWholeZoom(Factor)) {
+        SharpenPlates(Zoom.Picture, Picture, Factor, PictureAt);
+    }
 }
 
 const QImage& ScreenApparatusPicture()

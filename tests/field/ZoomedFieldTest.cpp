@@ -76,6 +76,26 @@ TEST_P(ZoomedField, TheEmptyFieldIsThePartOfTheEnlargedPictureUnderThePaintBox)
     EXPECT_EQ(Rgb(Screen, Screen.width() / 2, Screen.height() / 2), FieldGray);
 }
 
+// The plate covers lie exactly on the plates: enlarged, each plate still begins and ends where its cover does,
+// with the picture's own colours next to it, not a filtered blend that would show past the cover.
+TEST_P(ZoomedField, ThePlatesKeepHardEdgesUnderTheirCovers)
+{
+    const double F = GetParam();
+    const QImage& Small = ApparatusPicture();
+    const QImage& Large = ScreenApparatusPicture();
+    const auto Row = [F](int Y) { return ZoomedEdge(F, PictureAt.y() + Y) - ZoomedEdge(F, PictureAt.y()); };
+    const int X = ZoomedEdge(F, PictureAt.x() + 200) - ZoomedEdge(F, PictureAt.x());
+    struct Plate {
+        int First, Last;  // picture rows
+    };
+    for (const Plate P : {Plate{22, 40}, Plate{600, 617}}) {
+        EXPECT_EQ(Rgb(Large, X, Row(P.First) - 1), Rgb(Small, 200, P.First - 1)) << "above row " << P.First;
+        EXPECT_EQ(Rgb(Large, X, Row(P.First)), Rgb(Small, 200, P.First)) << "row " << P.First;
+        EXPECT_EQ(Rgb(Large, X, Row(P.Last + 1) - 1), Rgb(Small, 200, P.Last)) << "row " << P.Last;
+        EXPECT_EQ(Rgb(Large, X, Row(P.Last + 1)), Rgb(Small, 200, P.Last + 1)) << "below row " << P.Last;
+    }
+}
+
 TEST_P(ZoomedField, ScaleLinesAreEquallyThickAndSpanTheirColumns)
 {
     DrawScaleLines(true);
