@@ -6,6 +6,8 @@
 # test tells our frames by them; the package's program is stripped). The sanitizer build goes without: it checks
 # the same faults itself, and fortified calls get in its way.
 option(OELTROPFEN_DEBIAN_BUILDFLAGS "Build with Debian's hardening flags from dpkg-buildflags" ON)
+# Whether this build carries them; the package checker holds the program to them only then.
+set(OELTROPFEN_HARDENED OFF)
 find_program(DPKG_BUILDFLAGS dpkg-buildflags)
 if(NOT OELTROPFEN_DEBIAN_BUILDFLAGS OR NOT DPKG_BUILDFLAGS OR OELTROPFEN_SANITIZE)
   return()
@@ -31,3 +33,4 @@ foreach(kind CPPFLAGS CXXFLAGS LDFLAGS)
   list(JOIN flags " " shown)
   message(STATUS "Debian build flags (${kind}): ${shown}")
 endforeach()
+set(OELTROPFEN_HARDENED ON)

@@ -2,10 +2,12 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Debian's package checker on a freshly built package: any error (E:) or warning (W:) fails, and so do the info
 # lines (I:) that say the program was not built with Debian's hardening flags or not stripped as Debian strips; the
-# other info lines are printed for reading. Skipped (status 77) only where lintian is not installed.
-# Usage: test_lintian.sh BUILD_DIR
+# other info lines are printed for reading. A build made without those flags on purpose (the sanitizer build) says
+# "unhardened" and is held to everything but them. Skipped (status 77) only where lintian is not installed.
+# Usage: test_lintian.sh BUILD_DIR hardened|unhardened
 set -uo pipefail
 build=$1
+hardening=${2:?hardened or unhardened}
 if ! command -v lintian >/dev/null; then
   echo "SKIP: lintian is not installed (scripts/install-deps.sh test installs it)"
   exit 77
@@ -41,8 +43,10 @@ if grep -q '^[EW]: ' "$work/report" || [ "$status" -ne 0 ]; then
   echo "FAIL: lintian reports errors or warnings (exit status $status)"
   exit 1
 fi
-if grep -E '^I: [^ ]+: (hardening-no-[a-z-]+|binary-has-unneeded-section)( |$)' "$work/report"; then
+unwanted='binary-has-unneeded-section'
+[ "$hardening" = hardened ] && unwanted="hardening-no-[a-z-]+|$unwanted"
+if grep -E "^I: [^ ]+: ($unwanted)( |\$)" "$work/report"; then
   echo "FAIL: the program lacks Debian's hardening flags or keeps sections Debian strips"
   exit 1
 fi
-echo "ok:   no error and no warning from $(lintian --version)"
+echo "ok:   no error and no warning from $(lintian --version) ($hardening build)"
