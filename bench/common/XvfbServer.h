@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A private Xvfb on the first free display (-displayfd), for benchmarks of the real window; ended with the object.
+// Screen is Xvfb's WIDTHxHEIGHTxDEPTH.
 
 #include <fcntl.h>
 #include <signal.h>
@@ -13,7 +14,7 @@
 
 class XvfbServer {
 public:
-    XvfbServer()
+    explicit XvfbServer(const char* Screen = "1280x1024x24")
     {
         int Pipe[2];
         if (pipe(Pipe) != 0) {
@@ -26,7 +27,7 @@ public:
             const int Null = open("/dev/null", O_WRONLY);
             dup2(Null, 1);
             dup2(Null, 2);
-            execlp("Xvfb", "Xvfb", "-displayfd", "5", "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+            execlp("Xvfb", "Xvfb", "-displayfd", "5", "-screen", "0", Screen, "-nolisten", "tcp",
                    static_cast<char*>(nullptr));
             _exit(127);
         }

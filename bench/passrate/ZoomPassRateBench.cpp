@@ -7,11 +7,7 @@
 // OELTROPFEN_ZOOM_ROUNDS sets the number of rounds.
 
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <time.h>
-#include <unistd.h>
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -30,6 +26,7 @@
 #include "Runtime.h"
 #include "Unit1.h"
 #include "Widgets.h"
+#include "XvfbServer.h"
 #include "Zoom.h"
 
 namespace {
@@ -42,54 +39,6 @@ constexpr int VoltageSliderFor95V = VoltageSliderMax - 95;
 constexpr int SpraysFor45 = 9;
 constexpr int RefillBelow = 41;
 constexpr int DefaultRounds = 3;
-
-// A private Xvfb at a projector's size unless a display is given; ended with the object.
-class ProjectorScreen {
-public:
-    ProjectorScreen()
-    {
-        const char* Existing = std::getenv("DISPLAY");
-        if (Existing != nullptr && *Existing != '\0') {
-            return;
-        }
-        int Pipe[2];
-        if (pipe(Pipe) != 0) {
-            std::perror("pipe");
-            std::exit(1);
-        }
-        FPid = fork();
-        if (FPid == 0) {
-            dup2(Pipe[1], 5);
-            const int Null = open("/dev/null", O_WRONLY);
-            dup2(Null, 1);
-            dup2(Null, 2);
-            execlp("Xvfb", "Xvfb", "-displayfd", "5", "-screen", "0", "1920x1080x24", "-nolisten", "tcp",
-                   static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(Pipe[1]);
-        char Buffer[32] = {};
-        const ssize_t Read = read(Pipe[0], Buffer, sizeof Buffer - 1);
-        close(Pipe[0]);
-        if (Read <= 0) {
-            std::fprintf(stderr, "Xvfb did not start\n");
-            std::exit(1);
-        }
-        setenv("DISPLAY", (":" + std::to_string(std::strtoul(Buffer, nullptr, 10))).c_str(), 1);
-    }
-    ~ProjectorScreen()
-    {
-        if (FPid > 0) {
-            kill(FPid, SIGTERM);
-            waitpid(FPid, nullptr, 0);
-        }
-    }
-    ProjectorScreen(const ProjectorScreen&) = delete;
-    ProjectorScreen& operator=(const ProjectorScreen&) = delete;
-
-private:
-    pid_t FPid = -1;
-};
 
 // The real window, with a probe in its event pump: the run loop calls it once per pass.
 class ProbeForm : public TForm1 {
@@ -229,7 +178,13 @@ BENCHMARK(BM_ZoomRounds)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecon
 
 int main(int argc, char* argv[])
 {
-    ProjectorScreen Screen;
+    // A private screen at a projector's size unless a display is given.
+    std::unique_ptr<XvfbServer> Screen;
+    const char* Existing = std::getenv("DISPLAY");
+    if (Existing == nullptr || *Existing == '\0') {
+        Screen = std::make_unique<XvfbServer>("1920x1080x24");
+        setenv("DISPLAY", Screen->DisplayName.c_str(), 1);
+    }
     setenv("QT_QPA_PLATFORM", "xcb", 1);
     setenv("QT_NO_GLIB", "1", 0);
     InitDecimalSeparator();
