@@ -27,8 +27,7 @@ void PrepareDropCaches(TDrop& Drop)
 {
     const Extended R = Drop.Radius;
     Drop.Mass = (((SphereFactor * R) * R) * R) * OilDensity;
-    bool Exact = SplitExactly((-Drop.Mass) * GravityAcceleration, Drop.Weight);
-    Exact &= SplitExactly(DragFactor * R, Drop.DragPerSpeed);
+    bool Exact = SplitExactly(DragFactor * R, Drop.DragPerSpeed);
     Exact &= SplitExactly(Drop.Mass + MassGuard, Drop.MassDivisor);
     Exact &= SplitExactly(Drop.X * Drop.X, Drop.XSquared);
     Drop.FixedPairsExact = Exact;

@@ -56,11 +56,11 @@ constexpr std::size_t ExtendedBytes = 10;
 //   m = (((SphereFactor * r) * r) * r) * OilDensity      Fg = (-m) * GravityAcceleration
 //   Fe = (Voltage * Charge) / PlateDistance             Fd = (DragFactor * r) * VY
 //   AY = ((Fe + Fg) + Fd) / (m + MassGuard)             VY = AY * Dt + VY        Y = VY * Dt + Y
-// Fg, DragFactor * r, m + MassGuard, X * X and Fe + Fg (while Voltage keeps its bits) do not change from step to
-// step, so each is computed once in that order and kept as a pair of doubles: Hi is the extended result rounded to
-// double, and Lo = result - Hi is exact in extended (at most 11 significant bits) and in double (within its range),
-// so the pair's extended sum is the very result again. PrepareDropCaches and PrepareLift check that sum and send a
-// drop whose values leave double's range to the plain step.
+// DragFactor * r, m + MassGuard, X * X and Fe + Fg (while Voltage keeps its bits) do not change from step to step, so
+// each is computed once in that order and kept as a pair of doubles (Fg only within Fe + Fg, from the kept m): Hi is
+// the extended result rounded to double, and Lo = result - Hi is exact in extended (at most 11 significant bits) and
+// in double (within its range), so the pair's extended sum is the very result again. PrepareDropCaches and PrepareLift
+// check that sum and send a drop whose values leave double's range to the plain step.
 inline StepResult AdvanceDrop(TDrop& D, Extended Dt)
 {
     // Comparing the bits keeps -0 and +0 apart and never matches the NaN that marks an empty cache.

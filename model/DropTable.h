@@ -33,8 +33,7 @@ struct TDrop {
     double Charge;
     double Radius;
     // Per-drop values that StepDrop would otherwise recompute every step; AddDrop sets them (PrepareDropCaches).
-    Extended Mass;           // (((SphereFactor * r) * r) * r) * OilDensity; no step reads it
-    ExactPair Weight;        // (-Mass) * GravityAcceleration
+    Extended Mass;           // (((SphereFactor * r) * r) * r) * OilDensity; read only when the lift is recomputed
     ExactPair DragPerSpeed;  // DragFactor * r
     ExactPair MassDivisor;   // Mass + MassGuard
     ExactPair XSquared;      // X * X
@@ -43,7 +42,7 @@ struct TDrop {
     // Lift = Fe + Fg with Fe = (Voltage * Charge) / PlateDistance, valid while Voltage has FieldVoltage's bits.
     Extended FieldVoltage;
     ExactPair Lift;
-    bool FixedPairsExact;  // Weight, DragPerSpeed, MassDivisor and XSquared each fit their pair
+    bool FixedPairsExact;  // DragPerSpeed, MassDivisor and XSquared each fit their pair
     bool PairsExact;       // those and Lift: the step may use the pairs
 };
 
@@ -53,8 +52,9 @@ extern std::int32_t DropCount;
 
 // Appends a drop in slot DropCount + 1. With a full table it does nothing.
 void AddDrop(Extended X, Extended Y, Extended VX, Extended VY, Extended Charge, Extended Radius);
-// Recomputes the cached fields of a drop from its X, Charge and Radius (AddDrop does this; call it after
-// writing those fields directly). The drop step defines what the caches hold, so it lives with the step.
+// Recomputes the cached fields of a drop from its X and Radius and empties its lift, which the next step computes
+// from Charge (AddDrop does this; call it after writing X, Charge or Radius directly). The drop step defines what the
+// caches hold, so it lives with the step.
 void PrepareDropCaches(TDrop& Drop);
 // Removes slot Index and closes the gap. Outside 1 .. DropCount it does nothing.
 void DeleteDrop(std::int32_t Index);
