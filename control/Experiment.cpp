@@ -6,10 +6,13 @@
 #include "DropMotion.h"
 #include "DropTable.h"
 #include "ExperimentState.h"
+#include "FieldGeometry.h"
 #include "FieldView.h"
 #include "Runtime.h"
 
-constexpr Extended PixelRadiusScale = 10000000.0L;
+// Half the radius times twice the field's scale: the radius in field pixels, in the order the drawing always used.
+constexpr Extended PixelRadiusScale = 2 * PixelsPerMetre;
+static_assert(PixelRadiusScale == 10000000.0L);
 constexpr Extended GaugeTicksPerSecond = 10000.0L;
 constexpr std::int64_t GaugeTicksPerUpdate = 100;
 constexpr Extended GaugePercent = 100.0L;

@@ -24,7 +24,9 @@ constexpr int RingPenWidth = 3;
 constexpr int GreyBase = 245;
 constexpr int GreySpan = 160;
 constexpr int WhiteLevel = 255;
-constexpr int FadeWidth = 11;
+// The fade's length in field pixels, the divisor of the fade's formula.
+constexpr int FadeWidth = static_cast<int>((FadeEnd - FadeStart) * PixelsPerMetre + 0.5L);
+static_assert(FadeWidth == 11);
 
 struct ScaleLine {
     int Row;

@@ -11,14 +11,16 @@
 #include "Runtime.h"
 
 constexpr TColor FieldGray = RGB(240, 240, 240);
-// Position of the paint box relative to the apparatus picture; BackBuffer pixel (x, y) is picture pixel (x + 47, y +
-// 99).
-constexpr int BackgroundOffsetX = -47;
-constexpr int BackgroundOffsetY = -99;
+// Position of the apparatus picture relative to the field; BackBuffer pixel (x, y) is picture pixel
+// (x - BackgroundOffsetX, y - BackgroundOffsetY).
+constexpr int BackgroundOffsetX = ApparatusPictureLeft - FieldLeft;
+constexpr int BackgroundOffsetY = ApparatusPictureTop - FieldTop;
+static_assert(BackgroundOffsetX == -47 && BackgroundOffsetY == -99);
+// A drop's rings fade to white between these distances from the field's centre, m.
 constexpr Extended FadeStart = 4e-5L;
 constexpr Extended FadeEnd = 4.22e-5L;
 
-// The apparatus picture (740 x 640, RGB32), decoded once from the embedded asset.
+// The apparatus picture (740 x 640, RGB32): the pixels built into the program at build time, wrapped without a copy.
 const QImage& ApparatusPicture();
 
 // Shows the field enlarged by Factor (1 to 3, the layout's enlargement): PictureAt and FieldAt are the apparatus

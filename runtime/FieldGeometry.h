@@ -11,6 +11,13 @@ constexpr int FieldSize = 440;
 constexpr int FieldCentre = FieldSize / 2;
 constexpr Extended PixelsPerMetre = 5000000.0L;
 
+// Top-left corners of the apparatus picture and of the field of view in the window's layout (pixels at 96 dpi).
+// The field shows the picture's magnifier, so its background is the picture's pixels under it.
+constexpr int ApparatusPictureLeft = 8;
+constexpr int ApparatusPictureTop = 8;
+constexpr int FieldLeft = 55;
+constexpr int FieldTop = 107;
+
 // Metres to field pixels: the product in extended, rounded ties-to-even. Inline for the per-drop step.
 inline std::int32_t PixelColumn(Extended X)
 {

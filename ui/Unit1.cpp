@@ -25,8 +25,8 @@ constexpr TColor InfoboxYellow = RGB(255, 255, 0);
 const QString OverlayHeading = QStringLiteral("Der Öltröpfchenversuch: Schweben und Fallen");
 const QString CreditLine = QStringLiteral("Simulation · Version 1.0");
 
-constexpr QRect Image1Bounds{8, 8, 740, 641};
-constexpr QPoint PaintBox1At{55, 107};
+constexpr QRect Image1Bounds{ApparatusPictureLeft, ApparatusPictureTop, 740, 641};
+constexpr QPoint PaintBox1At{FieldLeft, FieldTop};
 
 // Every page lies at the same place in the overlay, at its own size.
 QRect PageBounds(InfoPage Page)
