@@ -4,6 +4,6 @@
 
 constexpr const char* IconResource = ":/icon.png";
 
-// Registers the embedded pictures; safe to call more than once, and needed only where a linker dropped the
-// static library's own registration.
+// Registers the icon's resource; safe to call more than once, and needed only where a linker dropped the static
+// library's own registration.
 void InitAssets();

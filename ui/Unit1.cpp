@@ -210,7 +210,6 @@ void TForm1::BindHandlers()
 void TForm1::FormCreate()
 {
     Randomize();
-    // Double buffering: Qt widgets always paint into a back buffer first, so there is nothing to switch on.
     FExperiment.FormCreateState();
     // The paint box's size in the layout; an enlarged screen gets its own picture from the field.
     CreateBackBuffer(FieldSize, FieldSize);
@@ -219,7 +218,7 @@ void TForm1::FormCreate()
 
 void TForm1::FormActivate()
 {
-    // Double buffering needs no switching here either; only the voltage display is brought in line.
+    // The voltage and its display are brought in line with the slider.
     FExperiment.FormActivateVoltage();
 }
 
