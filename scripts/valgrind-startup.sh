@@ -4,10 +4,12 @@
 # painted window, close it as a window manager does. Fails on invalid reads, writes or frees anywhere, on definite
 # leaks that our own code allocated, on uninitialised values used near our own code, and on any other error that the
 # system-library suppressions do not cover.
-#   scripts/valgrind-startup.sh PROGRAM      (OEL_WM_CLOSE names the close helper, as for the e2e tests)
+#   scripts/valgrind-startup.sh PROGRAM FOLDERS   (FOLDERS: the product's folders as 'runtime|model|...', the build's
+#   OELTROPFEN_PRODUCT_FOLDER_PATTERN; OEL_WM_CLOSE names the close helper, as for the e2e tests)
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-program=${1:?usage: valgrind-startup.sh PROGRAM}
+program=${1:?usage: valgrind-startup.sh PROGRAM FOLDERS}
+folders=${2:?usage: valgrind-startup.sh PROGRAM FOLDERS}
 export OEL_WM_CLOSE=${OEL_WM_CLOSE:-$(dirname "$program")/tests/e2e/e2e_wm_close}
 source "$root/tests/e2e/lib.sh"
 
@@ -53,7 +55,7 @@ if [ "$invalid" -eq 0 ]; then e2e_pass "no invalid reads, writes or frees"; else
 # A report is ours when our code allocated the lost block, or when the uninitialised value is used within a few
 # frames of our code (scripts/memcheck-ours.awk).
 near=${OEL_MEMCHECK_NEAR:-6}
-blocks_with_ours() { awk -v kind="$1" -v near="$2" -f "$root/scripts/memcheck-ours.awk" "$log"; }
+blocks_with_ours() { awk -v kind="$1" -v near="$2" -v folders="$folders" -f "$root/scripts/memcheck-ours.awk" "$log"; }
 leaks=$(blocks_with_ours "definitely lost in loss record" 1)
 if [ "$leaks" -eq 0 ]; then e2e_pass "no definite leak through our code"; else e2e_fail "$leaks definite leaks through our code"; fi
 uninit=$(blocks_with_ours "uninitialised" "$near")

@@ -2,9 +2,10 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # The start-up memcheck test's rule for which reports are ours, held to sample reports in memcheck's own format:
 # each sample's loss record or error names whether it is ours.
-# Usage: test_memcheck_rule.sh MEMCHECK_OURS_AWK
+# Usage: test_memcheck_rule.sh MEMCHECK_OURS_AWK FOLDERS    (FOLDERS: the product's folders, 'runtime|model|...')
 set -uo pipefail
 rule=$1
+folders=$2
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT
 cat >"$log" <<'LOG'
@@ -69,8 +70,8 @@ check() {
   local kind=$1 near=$2 count=$3
   shift 3
   local printed got
-  printed=$(awk -v kind="$kind" -v near="$near" -f "$rule" "$log" 2>&1 >/dev/null)
-  got=$(awk -v kind="$kind" -v near="$near" -f "$rule" "$log" 2>/dev/null)
+  printed=$(awk -v kind="$kind" -v near="$near" -v folders="$folders" -f "$rule" "$log" 2>&1 >/dev/null)
+  got=$(awk -v kind="$kind" -v near="$near" -v folders="$folders" -f "$rule" "$log" 2>/dev/null)
   if [ "$got" != "$count" ]; then
     echo "FAIL: $kind: $got reports counted as ours, $count expected:"
     echo "$printed"
@@ -90,4 +91,11 @@ check() {
 check "definitely lost in loss record" 1 4 "loss record 2 of" "loss record 3 of" "loss record 4 of" "loss record 6 of"
 # Ours: a jump in our own drawing. Not ours: libxcb's padding, eight frames above main.
 check "uninitialised" 6 1 "field/FieldView.cpp:57"
+# Without the folders nothing could be ours: the rule refuses to give a count rather than report none.
+if counted=$(awk -v kind=uninitialised -v near=6 -f "$rule" "$log" 2>/dev/null) || [ -n "$counted" ]; then
+  echo "FAIL: without the product's folders the rule still counted (\"$counted\")"
+  failures=$((failures + 1))
+else
+  echo "ok:   without the product's folders the rule refuses to count"
+fi
 if [ "$failures" -eq 0 ]; then echo "ok:   the rule tells our reports from the libraries'"; else exit 1; fi
