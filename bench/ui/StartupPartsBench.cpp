@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Where start-up time goes: this benchmark starts itself as a child that takes the program's start-up steps in
 // main's order (app/main.cpp; kept in step with it by hand) and notes the time after each, then as a child that
-// does the same with the first font load and the accessibility bridge's start taken as steps of their own before
-// the window is built, and as the bare window of bench_exit. The parent notes the process start and polls the
-// screen until the field (or the bare window's colour) shows, as bench_startup does. Each counter is the median,
-// over the rounds, of one step's milliseconds; the conditions (no session bus, a session bus with the
+// does the same with the first font load, the accessibility bridge's start and the window icon taken as steps of
+// their own before the window is built, and as the bare window of bench_exit. The parent notes the process start and
+// polls the screen until the field (or the bare window's colour) shows, as bench_startup does. Each counter is the
+// median, over the rounds, of one step's milliseconds; the conditions (no session bus, a session bus with the
 // accessibility bus, the bridge switched on) are those of bench_startup. OELTROPFEN_STARTUP_ROUNDS sets the rounds.
 
 // Qt first: Xlib's macros (Status, Bool, None…) break Qt's headers.
@@ -12,8 +12,10 @@
 #include <QApplication>
 #include <QEvent>
 #include <QFontMetrics>
+#include <QIcon>
 #include <QWidget>
 
+#include "Assets.h"
 #include "LaunchOptions.h"
 #include "Runtime.h"
 #include "Unit1.h"
@@ -133,6 +135,10 @@ int RunProgramChild(int argc, char* argv[], bool Split)
         // The platform's bridge is made and asks the session bus whether it is wanted.
         [[maybe_unused]] const bool Active = QAccessible::isActive();
         Stamp("bridge");
+        // The window's icon from the built-in resources, as the window's constructor makes it.
+        InitAssets();
+        const QIcon Icon(QString::fromLatin1(IconResource));
+        Stamp("icon");
     }
     TForm1 MainWindow;
     Stamp("window");
@@ -278,7 +284,7 @@ void RunParts(benchmark::State& State, const XvfbServer& Server, Bus Condition)
     }
     const std::vector<std::string> BareOrder{"main",        "application", "window",   "shown",
                                              "paint_start", "paint_end",   "on_screen"};
-    const std::vector<std::string> ProgramOrder{"main",   "application", "setup",       "fonts",     "bridge",
+    const std::vector<std::string> ProgramOrder{"main",   "application", "setup",       "fonts",     "bridge",   "icon",
                                                 "window", "shown",       "paint_start", "paint_end", "on_screen"};
     std::map<std::string, std::vector<double>> Durations;
     for (auto _ : State) {
