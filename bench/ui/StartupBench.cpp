@@ -3,14 +3,17 @@
 // shows FieldGray on the screen, and the process's peak resident memory. The anchor is a bare Qt window painting one
 // colour (bench_exit --bare-window, built beside this benchmark), started the same way in every round, alternately
 // before and after the program; ratio is program / bare of the same round. OELTROPFEN_STARTUP_ROUNDS sets the
-// number of rounds; load_start and load_end are the machine's one-minute load average around them.
+// number of rounds (21 unless set); each figure has its minimum, quartiles, median and maximum over them;
+// load_start and load_end are the machine's one-minute load average around them.
 //
 // Three conditions, each on its own Xvfb:
-//   BM_StartupToFirstPaintedField            no session bus (a bare Xvfb): Qt's accessibility bridge stays off
+//   BM_StartupToFirstPaintedField            no session bus (a bare Xvfb): Qt's accessibility bridge, made at the
+//                                            first show, finds no bus and stays off
 //   BM_StartupToFirstPaintedField_SessionBus a session bus with the accessibility bus, as a desktop has them; the
 //                                            bridge asks the bus whether it is wanted (no assistive program is)
 //   BM_StartupToFirstPaintedField_BridgeOn   the same with QT_LINUX_ACCESSIBILITY_ALWAYS_ON, as with a screen
 //                                            reader running: the bridge connects to the accessibility bus
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -41,7 +44,7 @@ namespace {
 
 // The bare window at the main window's size: both fill and hand over the same area on their first paint.
 const std::vector<std::string> BareWindowArguments{"--bare-window", "-geometry", "1217x795"};
-constexpr int DefaultRounds = 15;
+constexpr int DefaultRounds = 21;
 
 // bench_exit lies beside this benchmark in the build tree.
 std::string BareWindowBinary()
@@ -103,15 +106,22 @@ StartupFigures MeasureStartup(Display* Connection, const std::string& Binary, co
     return Result;
 }
 
-// Median of a copy; 0 for none.
-double Median(std::vector<double> Values)
+// The Q-quantile of a copy (0.5: the median), interpolated between neighbours; 0 for none.
+double Quantile(std::vector<double> Values, double Q)
 {
     if (Values.empty()) {
         return 0;
     }
     std::sort(Values.begin(), Values.end());
-    const std::size_t N = Values.size();
-    return N % 2 == 1 ? Values[N / 2] : (Values[N / 2 - 1] + Values[N / 2]) / 2;
+    const double Position = Q * static_cast<double>(Values.size() - 1);
+    const auto Lower = static_cast<std::size_t>(Position);
+    const std::size_t Upper = std::min(Lower + 1, Values.size() - 1);
+    return Values[Lower] + (Values[Upper] - Values[Lower]) * (Position - static_cast<double>(Lower));
+}
+
+double Median(const std::vector<double>& Values)
+{
+    return Quantile(Values, 0.5);
 }
 
 void ReportSpread(benchmark::State& State, const std::string& Name, const std::vector<double>& Values)
@@ -120,7 +130,9 @@ void ReportSpread(benchmark::State& State, const std::string& Name, const std::v
         return;
     }
     State.counters[Name + "_min"] = *std::min_element(Values.begin(), Values.end());
+    State.counters[Name + "_q1"] = Quantile(Values, 0.25);
     State.counters[Name + "_med"] = Median(Values);
+    State.counters[Name + "_q3"] = Quantile(Values, 0.75);
     State.counters[Name + "_max"] = *std::max_element(Values.begin(), Values.end());
 }
 
@@ -203,6 +215,8 @@ void RunStartupRounds(benchmark::State& State, const XvfbServer& Server, Bus Con
     ReportSpread(State, "peak_rss_MB", ProgramMB);
     ReportSpread(State, "bare_peak_rss_MB", BareMB);
     State.counters["rounds"] = static_cast<double>(Ratios.size());
+    // Less sensitive than the median of the rounds' ratios to a round in which only one start met a busy moment.
+    State.counters["ratio_of_medians"] = Median(BareMs) > 0 ? Median(ProgramMs) / Median(BareMs) : 0;
     XCloseDisplay(Connection);
 }
 
