@@ -176,15 +176,19 @@ void RunStartupRounds(benchmark::State& State, const XvfbServer& Server, Bus Con
         setenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1", 1);
     }
     std::vector<double> ProgramMs, BareMs, Ratios, ProgramMB, BareMB;
+    const auto StartBare = [&] {
+        return MeasureStartup(Connection, Bare, BareWindowArguments, BarePixelX, BarePixelY, BareWindowPixel);
+    };
+    const auto StartProgram = [&] {
+        return MeasureStartup(Connection, OELTROPFEN_BINARY, {}, FieldCentreX, FieldCentreY, FieldGrayPixel);
+    };
+    // One start of each that is not counted: the first start on a new bus starts the accessibility registry, and
+    // the first after a build reads the files from the disk.
+    StartBare();
+    StartProgram();
     for (auto _ : State) {
         State.counters["load_start"] = OneMinuteLoad();
         for (int Round = 0; Round < Rounds; ++Round) {
-            const auto StartBare = [&] {
-                return MeasureStartup(Connection, Bare, BareWindowArguments, BarePixelX, BarePixelY, BareWindowPixel);
-            };
-            const auto StartProgram = [&] {
-                return MeasureStartup(Connection, OELTROPFEN_BINARY, {}, FieldCentreX, FieldCentreY, FieldGrayPixel);
-            };
             // Alternate which starts first, so that neither always finds the caches warmed by the other.
             StartupFigures Anchor, Program;
             if (Round % 2 == 0) {

@@ -287,6 +287,10 @@ void RunParts(benchmark::State& State, const XvfbServer& Server, Bus Condition)
     const std::vector<std::string> ProgramOrder{"main",   "application", "setup",       "fonts",     "bridge",   "icon",
                                                 "window", "shown",       "paint_start", "paint_end", "on_screen"};
     std::map<std::string, std::vector<double>> Durations;
+    // One start of each kind that is not counted, as in bench_startup.
+    for (const Kind What : {Kind::Bare, Kind::Program, Kind::ProgramSplit}) {
+        RunChild(Connection, What);
+    }
     for (auto _ : State) {
         State.counters["load_start"] = OneMinuteLoad();
         for (int Round = 0; Round < Rounds; ++Round) {
