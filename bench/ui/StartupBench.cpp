@@ -1,8 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Start-up of the real program on a private Xvfb screen: time from process start until the field of view's centre
 // shows FieldGray on the screen, and the process's peak resident memory. The anchor is a bare Qt window painting one
-// colour (bench_exit --bare-window, built beside this benchmark), started the same way right before the program in
-// every round; ratio is program / bare of the same round. OELTROPFEN_STARTUP_ROUNDS sets the number of rounds.
+// colour (bench_exit --bare-window, built beside this benchmark), started the same way in every round, alternately
+// before and after the program; ratio is program / bare of the same round. OELTROPFEN_STARTUP_ROUNDS sets the
+// number of rounds (21 unless set); each figure has its minimum, quartiles, median and maximum over them;
+// load_start and load_end are the machine's one-minute load average around them.
+//
+// Three conditions, each on its own Xvfb:
+//   BM_StartupToFirstPaintedField            no session bus (a bare Xvfb): Qt's accessibility bridge, made at the
+//                                            first show, finds no bus and stays off
+//   BM_StartupToFirstPaintedField_SessionBus a session bus with the accessibility bus, as a desktop has them; the
+//                                            bridge asks the bus whether it is wanted (no assistive program is)
+//   BM_StartupToFirstPaintedField_BridgeOn   the same with QT_LINUX_ACCESSIBILITY_ALWAYS_ON, as with a screen
+//                                            reader running: the bridge connects to the accessibility bus
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -14,14 +24,17 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include "AccessibilitySession.h"
 #include "WmDelete.h"
 #include "XWindowProbe.h"
 #include "XvfbServer.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -31,7 +44,7 @@ namespace {
 
 // The bare window at the main window's size: both fill and hand over the same area on their first paint.
 const std::vector<std::string> BareWindowArguments{"--bare-window", "-geometry", "1217x795"};
-constexpr int DefaultRounds = 9;
+constexpr int DefaultRounds = 21;
 
 // bench_exit lies beside this benchmark in the build tree.
 std::string BareWindowBinary()
@@ -93,15 +106,22 @@ StartupFigures MeasureStartup(Display* Connection, const std::string& Binary, co
     return Result;
 }
 
-// Median of a copy; 0 for none.
-double Median(std::vector<double> Values)
+// The Q-quantile of a copy (0.5: the median), interpolated between neighbours; 0 for none.
+double Quantile(std::vector<double> Values, double Q)
 {
     if (Values.empty()) {
         return 0;
     }
     std::sort(Values.begin(), Values.end());
-    const std::size_t N = Values.size();
-    return N % 2 == 1 ? Values[N / 2] : (Values[N / 2 - 1] + Values[N / 2]) / 2;
+    const double Position = Q * static_cast<double>(Values.size() - 1);
+    const auto Lower = static_cast<std::size_t>(Position);
+    const std::size_t Upper = std::min(Lower + 1, Values.size() - 1);
+    return Values[Lower] + (Values[Upper] - Values[Lower]) * (Position - static_cast<double>(Lower));
+}
+
+double Median(const std::vector<double>& Values)
+{
+    return Quantile(Values, 0.5);
 }
 
 void ReportSpread(benchmark::State& State, const std::string& Name, const std::vector<double>& Values)
@@ -110,13 +130,23 @@ void ReportSpread(benchmark::State& State, const std::string& Name, const std::v
         return;
     }
     State.counters[Name + "_min"] = *std::min_element(Values.begin(), Values.end());
+    State.counters[Name + "_q1"] = Quantile(Values, 0.25);
     State.counters[Name + "_med"] = Median(Values);
+    State.counters[Name + "_q3"] = Quantile(Values, 0.75);
     State.counters[Name + "_max"] = *std::max_element(Values.begin(), Values.end());
 }
 
-void BM_StartupToFirstPaintedField(benchmark::State& State)
+double OneMinuteLoad()
 {
-    static XvfbServer Server;
+    std::array<double, 1> Load{};
+    return getloadavg(Load.data(), 1) == 1 ? Load[0] : -1;
+}
+
+enum class Bus { Absent, Session, BridgeOn };
+
+// Server is the condition's own: the accessibility bus leaves its address on the root window.
+void RunStartupRounds(benchmark::State& State, const XvfbServer& Server, Bus Condition)
+{
     Display* Connection = OpenProbeDisplay(Server.DisplayName, State);
     if (Connection == nullptr) {
         return;
@@ -130,13 +160,44 @@ void BM_StartupToFirstPaintedField(benchmark::State& State)
     int Rounds = DefaultRounds;
     if (const char* Text = std::getenv("OELTROPFEN_STARTUP_ROUNDS"))
         Rounds = std::max(1, std::atoi(Text));
+    // Both windows are started under the same condition; a session bus of the caller's own is never used.
+    unsetenv("DBUS_SESSION_BUS_ADDRESS");
+    unsetenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON");
+    std::unique_ptr<AccessibilitySession> Session;
+    if (Condition != Bus::Absent) {
+        Session = std::make_unique<AccessibilitySession>();
+        if (!Session->Ready) {
+            State.SkipWithError("no session bus with an accessibility bus (dbus-daemon, at-spi-bus-launcher)");
+            XCloseDisplay(Connection);
+            return;
+        }
+    }
+    if (Condition == Bus::BridgeOn) {
+        setenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1", 1);
+    }
     std::vector<double> ProgramMs, BareMs, Ratios, ProgramMB, BareMB;
+    const auto StartBare = [&] {
+        return MeasureStartup(Connection, Bare, BareWindowArguments, BarePixelX, BarePixelY, BareWindowPixel);
+    };
+    const auto StartProgram = [&] {
+        return MeasureStartup(Connection, OELTROPFEN_BINARY, {}, FieldCentreX, FieldCentreY, FieldGrayPixel);
+    };
+    // One start of each that is not counted: the first start on a new bus starts the accessibility registry, and
+    // the first after a build reads the files from the disk.
+    StartBare();
+    StartProgram();
     for (auto _ : State) {
+        State.counters["load_start"] = OneMinuteLoad();
         for (int Round = 0; Round < Rounds; ++Round) {
-            const StartupFigures Anchor =
-                MeasureStartup(Connection, Bare, BareWindowArguments, BarePixelX, BarePixelY, BareWindowPixel);
-            const StartupFigures Program =
-                MeasureStartup(Connection, OELTROPFEN_BINARY, {}, FieldCentreX, FieldCentreY, FieldGrayPixel);
+            // Alternate which starts first, so that neither always finds the caches warmed by the other.
+            StartupFigures Anchor, Program;
+            if (Round % 2 == 0) {
+                Anchor = StartBare();
+                Program = StartProgram();
+            } else {
+                Program = StartProgram();
+                Anchor = StartBare();
+            }
             if (Program.Seconds < 0 || Anchor.Seconds < 0) {
                 State.SkipWithError("a window was not painted within 10 s");
                 break;
@@ -148,17 +209,43 @@ void BM_StartupToFirstPaintedField(benchmark::State& State)
             BareMB.push_back(Anchor.PeakMegabytes);
         }
         State.SetIterationTime(Median(ProgramMs) / 1000.0);
+        State.counters["load_end"] = OneMinuteLoad();
     }
+    unsetenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON");
+    Session.reset();
     ReportSpread(State, "program_ms", ProgramMs);
     ReportSpread(State, "bare_ms", BareMs);
     ReportSpread(State, "ratio", Ratios);
     ReportSpread(State, "peak_rss_MB", ProgramMB);
     ReportSpread(State, "bare_peak_rss_MB", BareMB);
+    State.counters["rounds"] = static_cast<double>(Ratios.size());
+    // Less sensitive than the median of the rounds' ratios to a round in which only one start met a busy moment.
+    State.counters["ratio_of_medians"] = Median(BareMs) > 0 ? Median(ProgramMs) / Median(BareMs) : 0;
     XCloseDisplay(Connection);
+}
+
+void BM_StartupToFirstPaintedField(benchmark::State& State)
+{
+    static XvfbServer Server;
+    RunStartupRounds(State, Server, Bus::Absent);
+}
+
+void BM_StartupToFirstPaintedField_SessionBus(benchmark::State& State)
+{
+    static XvfbServer Server;
+    RunStartupRounds(State, Server, Bus::Session);
+}
+
+void BM_StartupToFirstPaintedField_BridgeOn(benchmark::State& State)
+{
+    static XvfbServer Server;
+    RunStartupRounds(State, Server, Bus::BridgeOn);
 }
 
 // Rounds inside one iteration rather than benchmark repetitions: each round pairs a bare start with a program start.
 BENCHMARK(BM_StartupToFirstPaintedField)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StartupToFirstPaintedField_SessionBus)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StartupToFirstPaintedField_BridgeOn)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
