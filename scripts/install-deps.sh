@@ -29,7 +29,8 @@ test_packages=(
   "${package_packages[@]}"
   clang-format clang-tidy
 )
-bench_packages=(libbenchmark-dev "${screen_packages[@]}")
+# The start-up benchmark also starts the program as under a desktop, with a session bus and the accessibility bus.
+bench_packages=(libbenchmark-dev "${screen_packages[@]}" at-spi2-core dbus-daemon)
 # The Debian 13 check (make test-debian13) makes its root with debootstrap.
 debian13_packages=(debootstrap)
 
