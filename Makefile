@@ -31,7 +31,8 @@ test-asan:
 	$(SANITIZER_ENV) bash scripts/run-tests.sh $(BUILD_ASAN)
 
 # The same build and tests on Debian 13 in a root of its own, made with debootstrap and kept between runs (as root;
-# scripts/test-debian13.sh). DEBIAN13_CTEST_ARGS narrows the tests, e.g. -LE e2e.
+# scripts/test-debian13.sh). DEBIAN13_CTEST_ARGS narrows the tests, e.g. -LE e2e; MONKEY_* set in the environment
+# reach the randomised user there.
 DEBIAN13_CTEST_ARGS ?=
 test-debian13:
 	@bash scripts/install-deps.sh debian13

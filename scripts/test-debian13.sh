@@ -35,6 +35,14 @@ mkdir -p "$cache"
 exec 9>"$cache/.lock"
 flock 9
 
+# The randomised user's amount (MONKEY_SEQUENCES, MONKEY_MIN_SEQUENCES, MONKEY_BUDGET_SECONDS, ...) reaches the
+# tests in the root when it is set; nothing else of the caller's environment does.
+passed=()
+for name in MONKEY_SEQUENCES MONKEY_MIN_SEQUENCES MONKEY_BUDGET_SECONDS MONKEY_LENGTH MONKEY_SEED; do
+  if [ -n "${!name+set}" ]; then passed+=("$name=${!name}"); fi
+done
+export passed_env="${passed[*]}"
+
 # in_root NET ROOT COMMAND...: runs COMMAND inside ROOT with /proc, /sys and /dev, in private namespaces whose
 # mounts and processes end with it; with NET "private" in a network of its own (only loopback), else the host's.
 in_root() {
@@ -43,13 +51,14 @@ in_root() {
   shift 2
   unshare --mount "${net[@]}" --pid --fork --propagation private bash -euo pipefail -c '
     target=$1; shift
+    read -r -a passed <<<"$passed_env"
     ip link set lo up 2>/dev/null || true
     mount -t proc proc "$target/proc"
     mount -t sysfs sys "$target/sys"
     mount --rbind /dev "$target/dev"
     mount -t tmpfs -o mode=1777 tmpfs "$target/dev/shm"
     exec chroot "$target" /usr/bin/env -i PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
-      HOME=/root TERM=dumb LANG=C.UTF-8 CI="${CI:-}" "$@"' in_root "$target" "$@"
+      HOME=/root TERM=dumb LANG=C.UTF-8 CI="${CI:-}" "${passed[@]}" "$@"' in_root "$target" "$@"
 }
 
 make_root() {
