@@ -15,22 +15,6 @@ source "$root/tests/e2e/lib.sh"
 
 log="$E2E_TMP/memcheck.log"
 e2e_start_x
-# Xvfb resets when its last client leaves and drops every client that connects while it resets. Under memcheck the
-# program connects seconds after its start, while the window search below connects and leaves every half second, so
-# a client stays connected for the whole test and the server never resets under the program's connection. It counts
-# as held once it has had its first answer; one dropped by a reset still under way is started again.
-holder=""
-hold_display() {
-  if [ -z "$holder" ] || ! kill -0 "$holder" 2>/dev/null; then
-    stdbuf -oL xprop -root -spy OEL_HOLD >"$E2E_TMP/holder" 2>&1 &
-    holder=$!
-  fi
-  grep -q '^OEL_HOLD:' "$E2E_TMP/holder" && kill -0 "$holder" 2>/dev/null
-}
-trap '[ -n "$holder" ] && kill "$holder" 2>/dev/null; e2e_cleanup' EXIT
-if ! e2e_poll "$E2E_PATIENCE" hold_display; then
-  echo "no client could stay connected to $DISPLAY"; cat "$E2E_TMP/holder" "$E2E_TMP/xvfb.log"; exit 1
-fi
 e2e_start_app valgrind --tool=memcheck --error-exitcode=99 --leak-check=full --show-leak-kinds=definite \
   --errors-for-leak-kinds=definite --suppressions="$root/tests/reliability/valgrind-system.supp" \
   --fullpath-after="$root/" --num-callers=50 --log-file="$log" "$program"
