@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <cstdio>
 
+#include "Application.h"
 #include "LaunchOptions.h"
 #include "Runtime.h"
 #include "Unit1.h"

@@ -20,6 +20,7 @@
 #include <utility>
 #include <vector>
 
+#include "Application.h"
 #include "CaseName.h"
 #include "Widgets.h"
 
