@@ -17,6 +17,41 @@
 #include <algorithm>
 #include <exception>
 
+namespace {
+
+// Tells assistive programs that a control's value changed, as Qt's own sliders and spin boxes do.
+void AnnounceValue(QWidget* Widget, int Value)
+{
+    QAccessibleValueChangeEvent Event(Widget, Value);
+    QAccessible::updateAccessibility(&Event);
+}
+
+void SetTextColour(QWidget* Widget, QPalette::ColorRole Role, TColor Colour)
+{
+    QPalette Palette = Widget->palette();
+    for (QPalette::ColorGroup Group : {QPalette::Active, QPalette::Inactive}) {
+        Palette.setColor(Group, Role, ToQColor(Colour));
+    }
+    Widget->setPalette(Palette);
+}
+
+// A frame of lines as wide as the layout's one-pixel line: TopLeft along the top and left edges, then BottomRight
+// along the bottom and right ones, over the corners.
+void DrawBevel(QPainter& Painter, const QRect& Area, TColor TopLeft, TColor BottomRight)
+{
+    const int Line = ZoomedLine();
+    Painter.fillRect(QRect(Area.left(), Area.top(), Area.width(), Line), ToQColor(TopLeft));
+    Painter.fillRect(QRect(Area.left(), Area.top(), Line, Area.height()), ToQColor(TopLeft));
+    Painter.fillRect(QRect(Area.left(), Area.bottom() - Line + 1, Area.width(), Line), ToQColor(BottomRight));
+    Painter.fillRect(QRect(Area.right() - Line + 1, Area.top(), Line, Area.height()), ToQColor(BottomRight));
+}
+
+// QLineEdit keeps this many pixels free on either side of its text, inside the text margins.
+constexpr int LineEditInnerMargin = 2;
+constexpr TColor BorderBlack = RGB(0, 0, 0);
+
+}  // namespace
+
 QColor ToQColor(TColor Colour)
 {
     return QColor::fromRgb(static_cast<QRgb>(Colour));
@@ -65,37 +100,6 @@ QFont FittingFont(const QFont& Font, const QString& Text, int Width)
     Candidate.setPixelSize(SmallestPixelSize);
     return Candidate;
 }
-
-namespace {
-
-// Tells assistive programs that a control's value changed, as Qt's own sliders and spin boxes do.
-void AnnounceValue(QWidget* Widget, int Value)
-{
-    QAccessibleValueChangeEvent Event(Widget, Value);
-    QAccessible::updateAccessibility(&Event);
-}
-
-void SetTextColour(QWidget* Widget, QPalette::ColorRole Role, TColor Colour)
-{
-    QPalette Palette = Widget->palette();
-    for (QPalette::ColorGroup Group : {QPalette::Active, QPalette::Inactive}) {
-        Palette.setColor(Group, Role, ToQColor(Colour));
-    }
-    Widget->setPalette(Palette);
-}
-
-// A frame of lines as wide as the layout's one-pixel line: TopLeft along the top and left edges, then BottomRight
-// along the bottom and right ones, over the corners.
-void DrawBevel(QPainter& Painter, const QRect& Area, TColor TopLeft, TColor BottomRight)
-{
-    const int Line = ZoomedLine();
-    Painter.fillRect(QRect(Area.left(), Area.top(), Area.width(), Line), ToQColor(TopLeft));
-    Painter.fillRect(QRect(Area.left(), Area.top(), Line, Area.height()), ToQColor(TopLeft));
-    Painter.fillRect(QRect(Area.left(), Area.bottom() - Line + 1, Area.width(), Line), ToQColor(BottomRight));
-    Painter.fillRect(QRect(Area.right() - Line + 1, Area.top(), Line, Area.height()), ToQColor(BottomRight));
-}
-
-}  // namespace
 
 TPanel::TPanel(QWidget* Parent, QRect Bounds, TColor Colour, bool Raised)
     : WidgetControl(Parent), FColour(Colour), FRaised(Raised)
@@ -147,14 +151,6 @@ void TButton::Click()
         OnClick();
     }
 }
-
-namespace {
-
-// QLineEdit keeps this many pixels free on either side of its text, inside the text margins.
-constexpr int LineEditInnerMargin = 2;
-constexpr TColor BorderBlack = RGB(0, 0, 0);
-
-}  // namespace
 
 TEdit::TEdit(QWidget* Parent, QRect Bounds, const QFont& Font, TColor TextColour, bool Border)
     : WidgetControl(Parent), FBorder(Border), FBaseFont(Font)
@@ -271,20 +267,6 @@ void TTrackBar::keyPressEvent(QKeyEvent* Event)
     Event->accept();
 }
 
-TUpDown::TUpDown(QWidget* Parent, QRect Bounds, int Min, int Max)
-    : QWidget(Parent), FUp(new QToolButton(this)), FDown(new QToolButton(this)), FMin(Min), FMax(Max), FPosition(Min)
-{
-    FUp->setArrowType(Qt::UpArrow);
-    FDown->setArrowType(Qt::DownArrow);
-    for (QToolButton* Button : {FUp, FDown}) {
-        Button->setAutoRepeat(true);
-        Button->setFocusPolicy(Qt::NoFocus);
-    }
-    connect(FUp, &QToolButton::clicked, this, [this] { Step(1); });
-    connect(FDown, &QToolButton::clicked, this, [this] { Step(-1); });
-    PlaceControl(this, Bounds);
-}
-
 void TTrackBar::wheelEvent(QWheelEvent* Event)
 {
     if (orientation() != Qt::Vertical) {
@@ -325,6 +307,20 @@ void TTrackBar::paintEvent(QPaintEvent* Event)
     Option.sliderValue = Option.maximum + Option.minimum - Option.sliderValue;
     QPainter Painter(this);
     style()->drawComplexControl(QStyle::CC_Slider, &Option, &Painter, this);
+}
+
+TUpDown::TUpDown(QWidget* Parent, QRect Bounds, int Min, int Max)
+    : QWidget(Parent), FUp(new QToolButton(this)), FDown(new QToolButton(this)), FMin(Min), FMax(Max), FPosition(Min)
+{
+    FUp->setArrowType(Qt::UpArrow);
+    FDown->setArrowType(Qt::DownArrow);
+    for (QToolButton* Button : {FUp, FDown}) {
+        Button->setAutoRepeat(true);
+        Button->setFocusPolicy(Qt::NoFocus);
+    }
+    connect(FUp, &QToolButton::clicked, this, [this] { Step(1); });
+    connect(FDown, &QToolButton::clicked, this, [this] { Step(-1); });
+    PlaceControl(this, Bounds);
 }
 
 void TUpDown::resizeEvent(QResizeEvent*)
