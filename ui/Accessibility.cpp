@@ -172,6 +172,15 @@ protected:
     }
 };
 
+// One filter for all the window's push buttons.
+void LetEnterPressButtons(TForm1& Form)
+{
+    auto* Filter = new EnterPressesButton(&Form);
+    for (QPushButton* Button : Form.findChildren<QPushButton*>()) {
+        Button->installEventFilter(Filter);
+    }
+}
+
 }  // namespace
 
 void SetAccessibleNames(TForm1& Form)
@@ -226,8 +235,6 @@ void SetAccessibleNames(TForm1& Form)
     Form.Image4().setAccessibleName(QStringLiteral("Seite Konstanten"));
 
     // Buttons, radio buttons and the group box already read as their captions.
-    auto* Filter = new EnterPressesButton(&Form);
-    for (QPushButton* Button : Form.findChildren<QPushButton*>()) {
-        Button->installEventFilter(Filter);
-    }
+
+    LetEnterPressButtons(Form);
 }
