@@ -8,7 +8,6 @@
 #include "LaunchOptions.h"
 #include "Runtime.h"
 #include "Unit1.h"
-#include "Widgets.h"
 #include "Zoom.h"
 
 namespace {
