@@ -4,10 +4,10 @@
 #include <QApplication>
 #include <cstdio>
 
+#include "Application.h"
 #include "LaunchOptions.h"
 #include "Runtime.h"
 #include "Unit1.h"
-#include "Widgets.h"
 #include "Zoom.h"
 
 namespace {

@@ -7,7 +7,9 @@
 #include <QEvent>
 #include <QKeyEvent>
 #include <QToolButton>
+#include <algorithm>
 #include <functional>
+#include <iterator>
 #include <utility>
 
 #include "Unit1.h"
@@ -75,41 +77,70 @@ public:
     using QAccessibleWidget::QAccessibleWidget;
 };
 
+// The widget layer's own controls and the interface each reads as: a type test, and the interface for an object
+// that passes it. The first entry whose test passes decides.
+struct LayerControl {
+    bool (*Is)(QObject* Object);
+    QAccessibleInterface* (*Make)(QObject* Object);
+};
+
+template <typename... Controls>
+bool IsOneOf(QObject* Object)
+{
+    return (... || (dynamic_cast<Controls*>(Object) != nullptr));
+}
+
+constexpr LayerControl LayerControls[] = {
+    // The pie dial reads as a progress bar whose value is the dial's progress, 0 to 100.
+    {IsOneOf<TGauge>,
+     [](QObject* Object) -> QAccessibleInterface* {
+         auto* Gauge = static_cast<TGauge*>(Object);
+         return new ReadOnlyValueAccessible(
+             Gauge, QAccessible::ProgressBar, [Gauge] { return Gauge->Progress(); }, 0, 100, 0, QStringLiteral(" %"));
+     }},
+    // The arrow pair reads as a spin box whose value is its position; its two arrows are the buttons.
+    {IsOneOf<TUpDown>,
+     [](QObject* Object) -> QAccessibleInterface* {
+         auto* UpDown = static_cast<TUpDown*>(Object);
+         return new ReadOnlyValueAccessible(
+             UpDown, QAccessible::SpinBox, [UpDown] { return UpDown->Position(); }, UpDown->Min(), UpDown->Max(), 1,
+             QString());
+     }},
+    {IsOneOf<TLabel>,
+     [](QObject* Object) -> QAccessibleInterface* { return new LabelAccessible(static_cast<TLabel*>(Object)); }},
+    {IsOneOf<TPaintBox, TImage, PageImage>,
+     [](QObject* Object) -> QAccessibleInterface* {
+         return new RoleAccessible(static_cast<QWidget*>(Object), QAccessible::Graphic);
+     }},
+    {IsOneOf<TPanel>,
+     [](QObject* Object) -> QAccessibleInterface* {
+         return new RoleAccessible(static_cast<TPanel*>(Object), QAccessible::Pane);
+     }},
+    // A top-level plain widget would read as a filler, and assistive programs look for a frame.
+    {IsOneOf<TForm1>,
+     [](QObject* Object) -> QAccessibleInterface* {
+         return new RoleAccessible(static_cast<TForm1*>(Object), QAccessible::Window);
+     }},
+};
+
+// The entry for a control of the widget layer; null for any other object.
+const LayerControl* LayerControlOf(QObject* Object)
+{
+    const auto* Found = std::find_if(std::begin(LayerControls), std::end(LayerControls),
+                                     [Object](const LayerControl& Control) { return Control.Is(Object); });
+    return Found == std::end(LayerControls) ? nullptr : Found;
+}
+
 bool IsWidgetLayerControl(QObject* Object)
 {
-    return dynamic_cast<TGauge*>(Object) || dynamic_cast<TUpDown*>(Object) || dynamic_cast<TLabel*>(Object) ||
-           dynamic_cast<TPaintBox*>(Object) || dynamic_cast<TImage*>(Object) || dynamic_cast<PageImage*>(Object) ||
-           dynamic_cast<TPanel*>(Object) || dynamic_cast<TForm1*>(Object);
+    return LayerControlOf(Object) != nullptr;
 }
 
 // The widget layer's own controls are plain widgets to Qt; without this they would all read as "client".
 QAccessibleInterface* WidgetLayerAccessible(const QString&, QObject* Object)
 {
-    if (auto* Gauge = dynamic_cast<TGauge*>(Object)) {
-        // The pie dial reads as a progress bar whose value is the dial's progress, 0 to 100.
-        return new ReadOnlyValueAccessible(
-            Gauge, QAccessible::ProgressBar, [Gauge] { return Gauge->Progress(); }, 0, 100, 0, QStringLiteral(" %"));
-    }
-    if (auto* UpDown = dynamic_cast<TUpDown*>(Object)) {
-        // The arrow pair reads as a spin box whose value is its position; its two arrows are the buttons.
-        return new ReadOnlyValueAccessible(
-            UpDown, QAccessible::SpinBox, [UpDown] { return UpDown->Position(); }, UpDown->Min(), UpDown->Max(), 1,
-            QString());
-    }
-    if (auto* Label = dynamic_cast<TLabel*>(Object)) {
-        return new LabelAccessible(Label);
-    }
-    if (dynamic_cast<TPaintBox*>(Object) || dynamic_cast<TImage*>(Object) || dynamic_cast<PageImage*>(Object)) {
-        return new RoleAccessible(static_cast<QWidget*>(Object), QAccessible::Graphic);
-    }
-    if (auto* Panel = dynamic_cast<TPanel*>(Object)) {
-        return new RoleAccessible(Panel, QAccessible::Pane);
-    }
-    // A top-level plain widget would read as a filler, and assistive programs look for a frame.
-    if (auto* Form = dynamic_cast<TForm1*>(Object)) {
-        return new RoleAccessible(Form, QAccessible::Window);
-    }
-    return nullptr;
+    const LayerControl* Control = LayerControlOf(Object);
+    return Control != nullptr ? Control->Make(Object) : nullptr;
 }
 
 bool HasOwnInterface(QAccessibleInterface* Interface)
@@ -140,6 +171,15 @@ protected:
         return QObject::eventFilter(Watched, Event);
     }
 };
+
+// One filter for all the window's push buttons.
+void LetEnterPressButtons(TForm1& Form)
+{
+    auto* Filter = new EnterPressesButton(&Form);
+    for (QPushButton* Button : Form.findChildren<QPushButton*>()) {
+        Button->installEventFilter(Filter);
+    }
+}
 
 }  // namespace
 
@@ -195,8 +235,6 @@ void SetAccessibleNames(TForm1& Form)
     Form.Image4().setAccessibleName(QStringLiteral("Seite Konstanten"));
 
     // Buttons, radio buttons and the group box already read as their captions.
-    auto* Filter = new EnterPressesButton(&Form);
-    for (QPushButton* Button : Form.findChildren<QPushButton*>()) {
-        Button->installEventFilter(Filter);
-    }
+
+    LetEnterPressButtons(Form);
 }

@@ -10,6 +10,7 @@
 #include <algorithm>
 
 #include "Accessibility.h"
+#include "Application.h"
 #include "Assets.h"
 #include "FieldView.h"
 #include "JpegPage.h"

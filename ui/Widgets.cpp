@@ -1,36 +1,60 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Widgets.h"
 
+#include "Application.h"
 #include "Zoom.h"
 
 #include <QAccessible>
-#include <QApplication>
 #include <QKeyEvent>
-#include <QLibraryInfo>
-#include <QMessageBox>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPalette>
-#include <QProxyStyle>
 #include <QScreen>
 #include <QStyle>
-#include <QStyleFactory>
 #include <QStyleOptionSlider>
 #include <QToolButton>
-#include <QTranslator>
 #include <QWheelEvent>
 #include <algorithm>
 #include <exception>
 
+namespace {
+
+// Tells assistive programs that a control's value changed, as Qt's own sliders and spin boxes do.
+void AnnounceValue(QWidget* Widget, int Value)
+{
+    QAccessibleValueChangeEvent Event(Widget, Value);
+    QAccessible::updateAccessibility(&Event);
+}
+
+void SetTextColour(QWidget* Widget, QPalette::ColorRole Role, TColor Colour)
+{
+    QPalette Palette = Widget->palette();
+    for (QPalette::ColorGroup Group : {QPalette::Active, QPalette::Inactive}) {
+        Palette.setColor(Group, Role, ToQColor(Colour));
+    }
+    Widget->setPalette(Palette);
+}
+
+// A frame of lines as wide as the layout's one-pixel line: TopLeft along the top and left edges, then BottomRight
+// along the bottom and right ones, over the corners.
+void DrawBevel(QPainter& Painter, const QRect& Area, TColor TopLeft, TColor BottomRight)
+{
+    const int Line = ZoomedLine();
+    Painter.fillRect(QRect(Area.left(), Area.top(), Area.width(), Line), ToQColor(TopLeft));
+    Painter.fillRect(QRect(Area.left(), Area.top(), Line, Area.height()), ToQColor(TopLeft));
+    Painter.fillRect(QRect(Area.left(), Area.bottom() - Line + 1, Area.width(), Line), ToQColor(BottomRight));
+    Painter.fillRect(QRect(Area.right() - Line + 1, Area.top(), Line, Area.height()), ToQColor(BottomRight));
+}
+
+// QLineEdit keeps this many pixels free on either side of its text, inside the text margins.
+constexpr int LineEditInnerMargin = 2;
+constexpr TColor BorderBlack = RGB(0, 0, 0);
+
+}  // namespace
+
 QColor ToQColor(TColor Colour)
 {
     return QColor::fromRgb(static_cast<QRgb>(Colour));
-}
-
-void ShowHandlerError(const QString& Message)
-{
-    QMessageBox Box(QMessageBox::Critical, ApplicationTitle, Message, QMessageBox::Ok, QApplication::activeWindow());
-    Box.exec();
 }
 
 void RunHandler(const EventHandler& Handler) noexcept
@@ -45,102 +69,6 @@ void RunHandler(const EventHandler& Handler) noexcept
         ShowHandlerError(QString::fromUtf8(Error.what()));
     } catch (...) {
         ShowHandlerError(QStringLiteral("Unbekannter Fehler."));
-    }
-}
-
-namespace {
-
-// Fusion with the sizes of its sliders, indicators and arrows enlarged with the layout; everything else it draws
-// into the rectangles the enlarged layout gives it.
-class ZoomedStyle : public QProxyStyle {
-public:
-    using QProxyStyle::QProxyStyle;
-
-    int pixelMetric(PixelMetric Metric, const QStyleOption* Option, const QWidget* Widget) const override
-    {
-        const int Value = QProxyStyle::pixelMetric(Metric, Option, Widget);
-        switch (Metric) {
-        case PM_SliderThickness:
-        case PM_SliderLength:
-        case PM_SliderControlThickness:
-        case PM_SliderTickmarkOffset:
-        case PM_ExclusiveIndicatorWidth:
-        case PM_ExclusiveIndicatorHeight:
-        case PM_IndicatorWidth:
-        case PM_IndicatorHeight:
-        case PM_RadioButtonLabelSpacing:
-        case PM_CheckBoxLabelSpacing:
-            return Zoomed(Value);
-        default:
-            return Value;
-        }
-    }
-
-    void drawPrimitive(PrimitiveElement Element, const QStyleOption* Option, QPainter* Painter,
-                       const QWidget* Widget) const override
-    {
-        if (Element != PE_IndicatorArrowUp && Element != PE_IndicatorArrowDown) {
-            QProxyStyle::drawPrimitive(Element, Option, Painter, Widget);
-            return;
-        }
-        // Fusion's arrow keeps its size in any button; drawn here as the same triangle, enlarged and smooth.
-        const QRectF Area = Option->rect;
-        const double Width = std::min({static_cast<double>(Zoomed(8)), Area.width(), Area.height()});
-        const double Height = Width * 8.0 / 14.0;
-        const QPointF Centre = Area.center() + QPointF(0.5, 0.5);
-        const double Top = Centre.y() - Height / 2, Bottom = Centre.y() + Height / 2;
-        const double Tip = Element == PE_IndicatorArrowUp ? Top : Bottom;
-        const double Base = Element == PE_IndicatorArrowUp ? Bottom : Top;
-        const QPointF Triangle[] = {{Centre.x() - Width / 2, Base}, {Centre.x() + Width / 2, Base}, {Centre.x(), Tip}};
-        Painter->save();
-        Painter->setRenderHint(QPainter::Antialiasing);
-        Painter->setPen(Qt::NoPen);
-        Painter->setBrush(Option->palette.color(QPalette::ButtonText));
-        Painter->drawPolygon(Triangle, 3);
-        Painter->restore();
-    }
-};
-
-}  // namespace
-
-void SetApplicationIdentity()
-{
-    QApplication::setApplicationName(QStringLiteral("oeltropfen"));
-    // Equal to the window title, so the window system adds nothing to the title.
-    QApplication::setApplicationDisplayName(ApplicationTitle);
-    QGuiApplication::setDesktopFileName(QStringLiteral(OELTROPFEN_APP_ID));
-}
-
-void SetUpApplicationLook()
-{
-    QStyle* Fusion = QStyleFactory::create(QStringLiteral("Fusion"));
-    QApplication::setStyle(LayoutZoom() == 1.0 ? Fusion : new ZoomedStyle(Fusion));
-    QPalette Palette = QApplication::style()->standardPalette();
-    for (QPalette::ColorGroup Group : {QPalette::Active, QPalette::Inactive}) {
-        Palette.setColor(Group, QPalette::WindowText, Qt::black);
-        Palette.setColor(Group, QPalette::Window, Qt::white);
-        Palette.setColor(Group, QPalette::Base, Qt::white);
-        Palette.setColor(Group, QPalette::Text, Qt::black);
-        Palette.setColor(Group, QPalette::ButtonText, Qt::black);
-    }
-    QApplication::setPalette(Palette);
-}
-
-QFont LayoutFont(int PixelHeight, bool Bold)
-{
-    QFont Font;
-    Font.setFamilies({QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
-    Font.setPixelSize(Zoomed(PixelHeight));
-    Font.setBold(Bold);
-    return Font;
-}
-
-void LoadPlatformTranslations()
-{
-    // Lives as long as the application; installed before any widget exists, so every Qt text comes out German.
-    static QTranslator Translator;
-    if (Translator.load(QStringLiteral("qtbase_de"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
-        QCoreApplication::installTranslator(&Translator);
     }
 }
 
@@ -172,37 +100,6 @@ QFont FittingFont(const QFont& Font, const QString& Text, int Width)
     Candidate.setPixelSize(SmallestPixelSize);
     return Candidate;
 }
-
-namespace {
-
-// Tells assistive programs that a control's value changed, as Qt's own sliders and spin boxes do.
-void AnnounceValue(QWidget* Widget, int Value)
-{
-    QAccessibleValueChangeEvent Event(Widget, Value);
-    QAccessible::updateAccessibility(&Event);
-}
-
-void SetTextColour(QWidget* Widget, QPalette::ColorRole Role, TColor Colour)
-{
-    QPalette Palette = Widget->palette();
-    for (QPalette::ColorGroup Group : {QPalette::Active, QPalette::Inactive}) {
-        Palette.setColor(Group, Role, ToQColor(Colour));
-    }
-    Widget->setPalette(Palette);
-}
-
-// A frame of lines as wide as the layout's one-pixel line: TopLeft along the top and left edges, then BottomRight
-// along the bottom and right ones, over the corners.
-void DrawBevel(QPainter& Painter, const QRect& Area, TColor TopLeft, TColor BottomRight)
-{
-    const int Line = ZoomedLine();
-    Painter.fillRect(QRect(Area.left(), Area.top(), Area.width(), Line), ToQColor(TopLeft));
-    Painter.fillRect(QRect(Area.left(), Area.top(), Line, Area.height()), ToQColor(TopLeft));
-    Painter.fillRect(QRect(Area.left(), Area.bottom() - Line + 1, Area.width(), Line), ToQColor(BottomRight));
-    Painter.fillRect(QRect(Area.right() - Line + 1, Area.top(), Line, Area.height()), ToQColor(BottomRight));
-}
-
-}  // namespace
 
 TPanel::TPanel(QWidget* Parent, QRect Bounds, TColor Colour, bool Raised)
     : WidgetControl(Parent), FColour(Colour), FRaised(Raised)
@@ -254,14 +151,6 @@ void TButton::Click()
         OnClick();
     }
 }
-
-namespace {
-
-// QLineEdit keeps this many pixels free on either side of its text, inside the text margins.
-constexpr int LineEditInnerMargin = 2;
-constexpr TColor BorderBlack = RGB(0, 0, 0);
-
-}  // namespace
 
 TEdit::TEdit(QWidget* Parent, QRect Bounds, const QFont& Font, TColor TextColour, bool Border)
     : WidgetControl(Parent), FBorder(Border), FBaseFont(Font)
@@ -378,20 +267,6 @@ void TTrackBar::keyPressEvent(QKeyEvent* Event)
     Event->accept();
 }
 
-TUpDown::TUpDown(QWidget* Parent, QRect Bounds, int Min, int Max)
-    : QWidget(Parent), FUp(new QToolButton(this)), FDown(new QToolButton(this)), FMin(Min), FMax(Max), FPosition(Min)
-{
-    FUp->setArrowType(Qt::UpArrow);
-    FDown->setArrowType(Qt::DownArrow);
-    for (QToolButton* Button : {FUp, FDown}) {
-        Button->setAutoRepeat(true);
-        Button->setFocusPolicy(Qt::NoFocus);
-    }
-    connect(FUp, &QToolButton::clicked, this, [this] { Step(1); });
-    connect(FDown, &QToolButton::clicked, this, [this] { Step(-1); });
-    PlaceControl(this, Bounds);
-}
-
 void TTrackBar::wheelEvent(QWheelEvent* Event)
 {
     if (orientation() != Qt::Vertical) {
@@ -432,6 +307,20 @@ void TTrackBar::paintEvent(QPaintEvent* Event)
     Option.sliderValue = Option.maximum + Option.minimum - Option.sliderValue;
     QPainter Painter(this);
     style()->drawComplexControl(QStyle::CC_Slider, &Option, &Painter, this);
+}
+
+TUpDown::TUpDown(QWidget* Parent, QRect Bounds, int Min, int Max)
+    : QWidget(Parent), FUp(new QToolButton(this)), FDown(new QToolButton(this)), FMin(Min), FMax(Max), FPosition(Min)
+{
+    FUp->setArrowType(Qt::UpArrow);
+    FDown->setArrowType(Qt::DownArrow);
+    for (QToolButton* Button : {FUp, FDown}) {
+        Button->setAutoRepeat(true);
+        Button->setFocusPolicy(Qt::NoFocus);
+    }
+    connect(FUp, &QToolButton::clicked, this, [this] { Step(1); });
+    connect(FDown, &QToolButton::clicked, this, [this] { Step(-1); });
+    PlaceControl(this, Bounds);
 }
 
 void TUpDown::resizeEvent(QResizeEvent*)

@@ -29,9 +29,6 @@ class QToolButton;
 
 using EventHandler = std::function<void()>;
 
-// Title of the application: the window's title and the title of the error box.
-inline const QString ApplicationTitle = QStringLiteral("Öltröpfchenversuch: Schweben → Fallen");
-
 constexpr TColor BevelHighlight = RGB(255, 255, 255);
 constexpr TColor BevelShadow = RGB(160, 160, 160);
 
@@ -39,22 +36,6 @@ QColor ToQColor(TColor Colour);
 
 // Runs a handler that Qt dispatched; an escaping error is shown in a stop box and the program goes on.
 void RunHandler(const EventHandler& Handler) noexcept;
-// The stop box for an error that escaped a handler (title: ApplicationTitle, one OK button).
-void ShowHandlerError(const QString& Message);
-
-// Fusion style and a fixed palette, so the window does not take its look from the desktop theme.
-void SetUpApplicationLook();
-
-// The application's names: its name, the name the window system shows (the window title), and the desktop file's id,
-// by which the desktop matches the window to its launcher and icon (on Wayland, the window's app id).
-void SetApplicationIdentity();
-
-// The layout's sans-serif at a character height in pixels.
-QFont LayoutFont(int PixelHeight, bool Bold = false);
-
-// Qt's own texts (context menus, the error box's button) in German, whatever the locale; English if Qt's German
-// translations are not installed.
-void LoadPlatformTranslations();
 
 // Font in which Text fits into Width pixels: Font itself where it fits, else the same family narrower, and only
 // then smaller as well.

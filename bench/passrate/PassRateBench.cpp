@@ -32,6 +32,7 @@
 #include <string>
 #include <vector>
 
+#include "Application.h"
 #include "DropMotion.h"
 #include "DropTable.h"
 #include "Experiment.h"

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "Application.h"
 #include "DropTable.h"
 #include "Experiment.h"
 #include "ExperimentState.h"

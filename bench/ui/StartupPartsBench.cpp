@@ -15,6 +15,7 @@
 #include <QIcon>
 #include <QWidget>
 
+#include "Application.h"
 #include "Assets.h"
 #include "LaunchOptions.h"
 #include "Runtime.h"

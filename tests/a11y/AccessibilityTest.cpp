@@ -12,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+#include "Application.h"
 #include "DropTable.h"
 #include "ExperimentState.h"
 #include "Unit1.h"

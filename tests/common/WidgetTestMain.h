@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 #include <QApplication>
 
+#include "Application.h"
 #include "Runtime.h"
-#include "Widgets.h"
 
 // Prepare runs once the application exists, before the first test.
 inline int RunWidgetTests(int argc, char* argv[], void (*Prepare)() = nullptr)

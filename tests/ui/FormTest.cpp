@@ -12,6 +12,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "Application.h"
 #include "DropTable.h"
 #include "ExperimentState.h"
 #include "FieldView.h"

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStyle>
@@ -20,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "Application.h"
 #include "CaseName.h"
 #include "Widgets.h"
 
@@ -654,16 +654,4 @@ TEST(GroupBox, EtchedFrameCaptionOnTheTopLineInsideInThePanelsColour)
     }
     EXPECT_GT(Yellow, 20);
     EXPECT_EQ(At(9, Top), 0x555555u);
-}
-
-TEST(ApplicationIdentity, TheDesktopFileIdNamesTheInstalledDesktopFile)
-{
-    SetApplicationIdentity();
-    // The desktop finds the launcher by this id (on Wayland the window's app id), and on X11 by the window class.
-    QFile Desktop(QStringLiteral(OELTROPFEN_PACKAGING_DIR "/") + QGuiApplication::desktopFileName() +
-                  QStringLiteral(".desktop"));
-    ASSERT_TRUE(Desktop.open(QIODevice::ReadOnly)) << Desktop.fileName().toStdString();
-    const QStringList Lines = QString::fromUtf8(Desktop.readAll()).split(QLatin1Char('\n'));
-    EXPECT_TRUE(Lines.contains(QStringLiteral("StartupWMClass=") + QApplication::applicationName()));
-    EXPECT_EQ(QApplication::applicationDisplayName(), ApplicationTitle);
 }
