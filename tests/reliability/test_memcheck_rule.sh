@@ -32,7 +32,7 @@ cat >"$log" <<'LOG'
 ==7==    at 0x4846FA3: operator new(unsigned long) (in /usr/libexec/valgrind/vgpreload_memcheck-amd64-linux.so)
 ==7==    by 0x12C010: QtPrivate::QCallableObject<...>::QCallableObject() (qobjectdefs_impl.h:433)
 ==7==    by 0x12C010: QObject::connect<...>(...) (/usr/include/x86_64-linux-gnu/qt6/QtCore/qobject.h:247)
-==7==    by 0x12C010: SetUpApplicationLook() (ui/Widgets.cpp:40)
+==7==    by 0x12C010: SetUpApplicationLook() (ui/Application.cpp:40)
 ==7==    by 0x11A3E9: main (app/main.cpp:23)
 ==7== 
 ==7== 24 bytes in 1 blocks are definitely lost in loss record 5 of 8
@@ -40,7 +40,7 @@ cat >"$log" <<'LOG'
 ==7==    by 0x6A2F4C1: FcPatternCreate (in /usr/lib/x86_64-linux-gnu/libfontconfig.so.1.12.0)
 ==7==    by 0x6A3B9E0: ??? (in /usr/lib/x86_64-linux-gnu/libfontconfig.so.1.12.0)
 ==7==    by 0x5B3D770: ??? (in /usr/lib/x86_64-linux-gnu/libQt6Gui.so.6.8.2)
-==7==    by 0x12C2A8: LayoutFont(int, bool) (ui/Widgets.cpp:66)
+==7==    by 0x12C2A8: LayoutFont(int, bool) (ui/Application.cpp:66)
 ==7==    by 0x12B4E0: TForm1::TForm1() (ui/Unit1.cpp:80)
 ==7== 
 ==7== 8 bytes in 1 blocks are definitely lost in loss record 6 of 8
