@@ -7,6 +7,10 @@
 # ours, the frame round it the desktop's.
 DESKTOP_RESTORED=1217x795+233+177
 DESKTOP_FRAME_SLACK=10
+# The client size the program asks for, and the part of the client area its layout covers (the panels' and the
+# information overlay's right and bottom edges): a smaller client area would cut the layout off.
+DESKTOP_CLIENT=1215x762
+DESKTOP_LAYOUT=1006x713
 # Where the user moves the restored window to (the outer frame's corner).
 DESKTOP_MOVED_X=400
 DESKTOP_MOVED_Y=150
@@ -38,6 +42,23 @@ desktop_minimized() {
 desktop_shown_maximized() {
   ! desktop_minimized && ui_maximized
 }
+# The restored window as a user needs it on every desktop: its outer frame's corner where the program asked for it,
+# the whole layout inside the client area, and its size the one asked for. A window manager that honours the asked
+# size as the client area gives the frame DESKTOP_RESTORED; one that frames a window only after applying the maximized
+# state it was mapped with (mutter since 44 does: the frame comes from a separate client after the window is placed)
+# records the unframed rectangle as the one to restore, so the asked size becomes the outer frame and the title bar
+# takes its height from the client area. Both keep the corner and show the whole layout; any other size fails.
+desktop_restored_as_asked() {
+  local frame w h
+  ui_not_maximized || return 1
+  frame=$(ui_frame)
+  [ "${frame#*+}" = "${DESKTOP_RESTORED#*+}" ] || return 1
+  read -r w h < <(xwininfo -id "$E2E_WID" | awk '/Width:/ {w = $NF} /Height:/ {h = $NF} END {print w, h}')
+  [ "$w" -ge "${DESKTOP_LAYOUT%x*}" ] && [ "$h" -ge "${DESKTOP_LAYOUT#*x}" ] || return 1
+  ui_frame_near "$DESKTOP_RESTORED" "$DESKTOP_FRAME_SLACK" ||
+    ui_frame_near "$DESKTOP_CLIENT+${DESKTOP_RESTORED#*+}" "$DESKTOP_FRAME_SLACK"
+}
+
 # The outer frame's corner is ($1, $2) and the window is neither maximized nor minimized.
 desktop_normal_at() {
   ! desktop_minimized && ui_not_maximized && [ "$(ui_frame | cut -d+ -f2-)" = "$1+$2" ]
@@ -93,10 +114,11 @@ desktop_x11_checks() {
   if e2e_poll "$E2E_PATIENCE" desktop_drops_move; then e2e_pass "$wm: sprayed drops move"; else e2e_fail "$wm: no moving drops"; fi
 
   wmctrl -i -r "$E2E_WID" -b remove,maximized_vert,maximized_horz
-  if e2e_poll "$E2E_PATIENCE" ui_not_maximized && e2e_poll "$E2E_PATIENCE" ui_frame_near "$DESKTOP_RESTORED" "$DESKTOP_FRAME_SLACK"; then
-    e2e_pass "$wm: restored to the outer frame $(ui_frame) (layout: $DESKTOP_RESTORED)"
+  if e2e_poll "$E2E_PATIENCE" ui_not_maximized && e2e_poll "$E2E_PATIENCE" desktop_restored_as_asked; then
+    e2e_pass "$wm: restored to the outer frame $(ui_frame), client area $(xwininfo -id "$E2E_WID" |
+      awk '/Width:/ {w = $NF} /Height:/ {h = $NF} END {print w "x" h}') (layout: $DESKTOP_RESTORED)"
   else
-    e2e_fail "$wm: restored to $(ui_frame), expected near $DESKTOP_RESTORED"
+    e2e_fail "$wm: restored to $(ui_frame), expected near $DESKTOP_RESTORED or the frame $DESKTOP_CLIENT there, the layout's $DESKTOP_LAYOUT inside"
   fi
 
   # The user moves the window at once, as a keyboard move or a drag does, through the window manager.
@@ -199,7 +221,7 @@ wl_drag_by() {
 # start maximized, drops move, restore, a move by the user that stays, minimize/restore/maximize cycles without a
 # protocol error (the program used to die of one when minimized), a clean close.
 desktop_wayland_checks() {
-  local wm=$1 n width moved_x moved_y back_maximized qt
+  local wm=$1 n width moved_x moved_y back_maximized dropped qt
   DESKTOP_ORIGIN=wl_window_origin
   WAYLAND_DISPLAY=$DESKTOP_WL_SOCKET QT_QPA_PLATFORM=wayland e2e_start_app "$PROGRAM"
 
@@ -240,6 +262,7 @@ desktop_wayland_checks() {
   # go of the maximized state as it minimizes (the compositor is told so before it hides the window); there the window
   # comes back restored, where the user left it. Newer Qt keeps the state, and the window must come back maximized.
   back_maximized=0
+  dropped=0
   for n in $(seq "$DESKTOP_CYCLES"); do
     wl_title_click "$WL_MAXIMIZE"
     e2e_poll "$E2E_PATIENCE" wl_maximized || { e2e_fail "$wm: cycle $n: not maximized"; break; }
@@ -250,12 +273,20 @@ desktop_wayland_checks() {
     if wl_maximized; then
       back_maximized=$((back_maximized + 1))
       wl_title_click "$WL_MAXIMIZE"
+      # Qt 6.8's own title bar drops the first click after the window comes back from the switcher (it gets the
+      # press and the release and asks nothing); the second, the same, restores it, and the compositor puts it back
+      # where the user left it. A user clicks again; so does this test, once, after the program has handled the
+      # first click and whatever the compositor answered (two syncs), so a slow answer is never taken for a drop.
+      if desktop_sync && desktop_sync && wl_maximized; then
+        dropped=$((dropped + 1))
+        wl_title_click "$WL_MAXIMIZE"
+      fi
     fi
     e2e_poll "$E2E_PATIENCE" wl_normal_at "$moved_x" "$moved_y" ||
-      { e2e_fail "$wm: cycle $n: restored to ($E2E_X,$E2E_Y), not where the user left it"; break; }
+      { e2e_fail "$wm: cycle $n: at ($E2E_X,$E2E_Y) $([ "$DESKTOP_FILLS" = 1 ] && echo 'still maximized' || echo restored), not restored where the user left it"; break; }
   done
   if [ "$n" = "$DESKTOP_CYCLES" ] && kill -0 "$E2E_PID" 2>/dev/null && desktop_sync && wl_normal_at "$moved_x" "$moved_y"; then
-    e2e_pass "$wm: $n cycles of maximize, minimize, restore ($back_maximized came back maximized); the program runs and the window is where the user left it"
+    e2e_pass "$wm: $n cycles of maximize, minimize, restore ($back_maximized came back maximized, $dropped restore clicks dropped by the title bar); the program runs and the window is where the user left it"
   else
     e2e_fail "$wm: after the cycles the program $(kill -0 "$E2E_PID" 2>/dev/null && echo runs || echo ended), window at ($E2E_X,$E2E_Y)"
   fi
