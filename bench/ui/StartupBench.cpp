@@ -24,7 +24,7 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include "AccessibilitySession.h"
+#include "StartupConditions.h"
 #include "WmDelete.h"
 #include "XWindowProbe.h"
 #include "XvfbServer.h"
@@ -106,44 +106,6 @@ StartupFigures MeasureStartup(Display* Connection, const std::string& Binary, co
     return Result;
 }
 
-// The Q-quantile of a copy (0.5: the median), interpolated between neighbours; 0 for none.
-double Quantile(std::vector<double> Values, double Q)
-{
-    if (Values.empty()) {
-        return 0;
-    }
-    std::sort(Values.begin(), Values.end());
-    const double Position = Q * static_cast<double>(Values.size() - 1);
-    const auto Lower = static_cast<std::size_t>(Position);
-    const std::size_t Upper = std::min(Lower + 1, Values.size() - 1);
-    return Values[Lower] + (Values[Upper] - Values[Lower]) * (Position - static_cast<double>(Lower));
-}
-
-double Median(const std::vector<double>& Values)
-{
-    return Quantile(Values, 0.5);
-}
-
-void ReportSpread(benchmark::State& State, const std::string& Name, const std::vector<double>& Values)
-{
-    if (Values.empty()) {
-        return;
-    }
-    State.counters[Name + "_min"] = *std::min_element(Values.begin(), Values.end());
-    State.counters[Name + "_q1"] = Quantile(Values, 0.25);
-    State.counters[Name + "_med"] = Median(Values);
-    State.counters[Name + "_q3"] = Quantile(Values, 0.75);
-    State.counters[Name + "_max"] = *std::max_element(Values.begin(), Values.end());
-}
-
-double OneMinuteLoad()
-{
-    std::array<double, 1> Load{};
-    return getloadavg(Load.data(), 1) == 1 ? Load[0] : -1;
-}
-
-enum class Bus { Absent, Session, BridgeOn };
-
 // Server is the condition's own: the accessibility bus leaves its address on the root window.
 void RunStartupRounds(benchmark::State& State, const XvfbServer& Server, Bus Condition)
 {
@@ -157,23 +119,14 @@ void RunStartupRounds(benchmark::State& State, const XvfbServer& Server, Bus Con
         XCloseDisplay(Connection);
         return;
     }
-    int Rounds = DefaultRounds;
-    if (const char* Text = std::getenv("OELTROPFEN_STARTUP_ROUNDS"))
-        Rounds = std::max(1, std::atoi(Text));
-    // Both windows are started under the same condition; a session bus of the caller's own is never used.
-    unsetenv("DBUS_SESSION_BUS_ADDRESS");
-    unsetenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON");
-    std::unique_ptr<AccessibilitySession> Session;
-    if (Condition != Bus::Absent) {
-        Session = std::make_unique<AccessibilitySession>();
-        if (!Session->Ready) {
-            State.SkipWithError("no session bus with an accessibility bus (dbus-daemon, at-spi-bus-launcher)");
-            XCloseDisplay(Connection);
-            return;
-        }
-    }
-    if (Condition == Bus::BridgeOn) {
-        setenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1", 1);
+    const int Rounds = StartupRounds(DefaultRounds);
+    // Both windows are started under the same condition.
+    bool Ok = true;
+    std::unique_ptr<AccessibilitySession> Session = EnterBusCondition(Condition, Ok);
+    if (!Ok) {
+        State.SkipWithError("no session bus with an accessibility bus (dbus-daemon, at-spi-bus-launcher)");
+        XCloseDisplay(Connection);
+        return;
     }
     std::vector<double> ProgramMs, BareMs, Ratios, ProgramMB, BareMB;
     const auto StartBare = [&] {
@@ -211,8 +164,7 @@ void RunStartupRounds(benchmark::State& State, const XvfbServer& Server, Bus Con
         State.SetIterationTime(Median(ProgramMs) / 1000.0);
         State.counters["load_end"] = OneMinuteLoad();
     }
-    unsetenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON");
-    Session.reset();
+    LeaveBusCondition(Session);
     ReportSpread(State, "program_ms", ProgramMs);
     ReportSpread(State, "bare_ms", BareMs);
     ReportSpread(State, "ratio", Ratios);

@@ -29,7 +29,7 @@
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include "AccessibilitySession.h"
+#include "StartupConditions.h"
 #include "WmDelete.h"
 #include "XWindowProbe.h"
 #include "XvfbServer.h"
@@ -225,24 +225,6 @@ Steps RunChild(Display* Connection, Kind What)
     return Result;
 }
 
-double Median(std::vector<double> Values)
-{
-    if (Values.empty()) {
-        return 0;
-    }
-    std::sort(Values.begin(), Values.end());
-    const std::size_t N = Values.size();
-    return N % 2 == 1 ? Values[N / 2] : (Values[N / 2 - 1] + Values[N / 2]) / 2;
-}
-
-double OneMinuteLoad()
-{
-    std::array<double, 1> Load{};
-    return getloadavg(Load.data(), 1) == 1 ? Load[0] : -1;
-}
-
-enum class Bus { Absent, Session, BridgeOn };
-
 // Each step's milliseconds after the one before it, in the order the child takes them.
 void AddStepDurations(std::map<std::string, std::vector<double>>& Into, const std::string& Prefix, const Steps& Run,
                       const std::vector<std::string>& Order)
@@ -265,23 +247,13 @@ void RunParts(benchmark::State& State, const XvfbServer& Server, Bus Condition)
     if (Connection == nullptr) {
         return;
     }
-    int Rounds = DefaultRounds;
-    if (const char* Text = std::getenv("OELTROPFEN_STARTUP_ROUNDS")) {
-        Rounds = std::max(1, std::atoi(Text));
-    }
-    unsetenv("DBUS_SESSION_BUS_ADDRESS");
-    unsetenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON");
-    std::unique_ptr<AccessibilitySession> Session;
-    if (Condition != Bus::Absent) {
-        Session = std::make_unique<AccessibilitySession>();
-        if (!Session->Ready) {
-            State.SkipWithError("no session bus with an accessibility bus (dbus-daemon, at-spi-bus-launcher)");
-            XCloseDisplay(Connection);
-            return;
-        }
-    }
-    if (Condition == Bus::BridgeOn) {
-        setenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1", 1);
+    const int Rounds = StartupRounds(DefaultRounds);
+    bool Ok = true;
+    std::unique_ptr<AccessibilitySession> Session = EnterBusCondition(Condition, Ok);
+    if (!Ok) {
+        State.SkipWithError("no session bus with an accessibility bus (dbus-daemon, at-spi-bus-launcher)");
+        XCloseDisplay(Connection);
+        return;
     }
     const std::vector<std::string> BareOrder{"main",        "application", "window",   "shown",
                                              "paint_start", "paint_end",   "on_screen"};
@@ -310,8 +282,7 @@ void RunParts(benchmark::State& State, const XvfbServer& Server, Bus Condition)
         State.counters["load_end"] = OneMinuteLoad();
         State.SetIterationTime(Median(Durations["prog_total"]) / 1000.0);
     }
-    unsetenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON");
-    Session.reset();
+    LeaveBusCondition(Session);
     for (const auto& [Name, Values] : Durations) {
         State.counters[Name] = Median(Values);
     }
