@@ -31,6 +31,13 @@ int main(int argc, char* argv[])
     if (!qEnvironmentVariableIsSet("QT_NO_GLIB")) {
         qputenv("QT_NO_GLIB", "1");
     }
+    // On Wayland, Qt 6.4 takes a frame callback more than 100 ms late for a hidden window, and while it thinks so it
+    // leaves the window geometry out when it answers a configure: a maximize answered then is committed with the old
+    // geometry, and the compositor ends the connection. The field repaints every frame, so a callback is almost always
+    // outstanding and a busy compositor is late often enough; 0 switches the guess off (painting is ours to pace).
+    if (!qEnvironmentVariableIsSet("QT_WAYLAND_FRAME_CALLBACK_TIMEOUT")) {
+        qputenv("QT_WAYLAND_FRAME_CALLBACK_TIMEOUT", "0");
+    }
     UseUtf8CharacterType();
     // Answered before the application exists, so that --help and a mistyped option need no display.
     const LaunchOptions Options = ParseLaunchOptions(ArgumentsOf(argc, argv));
