@@ -77,11 +77,23 @@ desktop_drops_move() {
   e2e_poll "$E2E_PATIENCE" moved
 }
 
-# Whether the field's middle scale line (row 220) is drawn, in a new field screenshot: most of a 300-pixel stretch of
-# its row is not the empty field's grey (a drop covers a dozen pixels at most).
+# A new picture of the field as the program last drew it. Under an X11 window manager it is read from the program's
+# own window: a compositing manager (mutter on this software-rendered screen, under load) can go on showing an
+# earlier picture of the window long after the program has drawn a new one, and what is asked here is whether the
+# program has answered. On Wayland only the compositor's output can be seen.
+desktop_field_shot() {
+  if [ -n "${DESKTOP_ORIGIN:-}" ]; then
+    field_shot "$1"
+  else
+    import -window "$E2E_WID" -crop "${FIELD_SIZE}x${FIELD_SIZE}+${FIELD_X}+${FIELD_Y}" +repage "$E2E_TMP/$1"
+  fi
+}
+
+# Whether the field's middle scale line (row 220) is drawn, in a new picture of the field: most of a 300-pixel
+# stretch of its row is not the empty field's grey (a drop covers a dozen pixels at most).
 desktop_lines_drawn() {
   local drawn
-  field_shot sync.png
+  desktop_field_shot sync.png
   drawn=$(convert "$E2E_TMP/sync.png" -crop 300x1+70+220 +repage -fill white -opaque '#F0F0F0' -fill black \
     +opaque white -format '%[fx:round((1-mean)*w)]' info:)
   [ "$drawn" -ge 200 ]
