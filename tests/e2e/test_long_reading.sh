@@ -107,8 +107,8 @@ else
 fi
 
 # Inside the box's 2-pixel border, the dark text pixels: none touching either side of the box's inside, and one
-# glyph per character. Glyphs are told apart by the columns they take above the baseline (some glyphs' feet may
-# touch on it); the separator is the ink on and below the baseline between the whole seconds and the decimals.
+# glyph per character. Glyphs are told apart by their ink above the baseline (some glyphs' feet may touch on it);
+# the separator is the ink on and below the baseline between the whole seconds and the decimals.
 inner_w=$((EDIT6_W - 4))
 convert "$E2E_TMP/reading.png" -crop "${inner_w}x$((EDIT6_H - 4))+$((E2E_X + EDIT6_X + 2))+$((E2E_Y + EDIT6_Y + 2))" \
   +repage -colorspace gray -threshold 60% -negate "$E2E_TMP/text.png"
@@ -123,14 +123,31 @@ read -r glyphs separator < <(awk -v k="$whole_digits" '
   END {
     # The baseline: the lowest row with much ink (a comma'"'"'s tail below it has little).
     for (r = bottom; r >= top; r--) { t = row[r]; if (gsub(/#/, "", t) >= 4) { base = r; break } }
-    n = 0; inseg = 0
-    for (c = 1; c <= w; c++) {
-      ink = 0
-      for (r = top; r <= base - 2; r++) if (substr(row[r], c, 1) == "#") ink = 1
-      if (ink && !inseg) { n++; first[n] = c; inseg = 1 }
-      if (!ink && inseg) { last[n] = c - 1; inseg = 0 }
+    # The ink above the feet in connected pieces (8 neighbours), each with the columns it spans.
+    nc = 0
+    for (r = top; r <= base - 2; r++) for (c = 1; c <= w; c++) {
+      if (substr(row[r], c, 1) != "#" || ((r, c) in piece)) continue
+      nc++; lo[nc] = c; hi[nc] = c; sp = 1; sr[1] = r; sc[1] = c; piece[r, c] = nc
+      while (sp > 0) {
+        pr = sr[sp]; pc = sc[sp]; sp--
+        for (rr = pr - 1; rr <= pr + 1; rr++) for (cc = pc - 1; cc <= pc + 1; cc++) {
+          if (rr < top || rr > base - 2 || cc < 1 || cc > w) continue
+          if (substr(row[rr], cc, 1) != "#" || ((rr, cc) in piece)) continue
+          piece[rr, cc] = nc; sp++; sr[sp] = rr; sc[sp] = cc
+          if (cc < lo[nc]) lo[nc] = cc; if (cc > hi[nc]) hi[nc] = cc
+        }
+      }
     }
-    if (inseg) last[n] = w
+    # Glyphs: pieces that share a column are one glyph (the threshold can break a stroke); neighbouring glyphs may
+    # take neighbouring columns without a gap (a 4 before an s), so a gap is not needed between them.
+    for (i = 2; i <= nc; i++) for (j = i; j > 1 && lo[j] < lo[j - 1]; j--) {
+      t = lo[j]; lo[j] = lo[j - 1]; lo[j - 1] = t; t = hi[j]; hi[j] = hi[j - 1]; hi[j - 1] = t
+    }
+    n = 0
+    for (i = 1; i <= nc; i++) {
+      if (n > 0 && lo[i] <= last[n]) { if (hi[i] > last[n]) last[n] = hi[i]; continue }
+      n++; first[n] = lo[i]; last[n] = hi[i]
+    }
     sep = 0
     if (k >= 1 && k < n)
       for (c = last[k] + 1; c < first[k + 1]; c++)
