@@ -210,17 +210,35 @@ static QRgb Grey(std::int64_t Level)
     return qRgb(G, G, G);
 }
 
+// Fills Area of Target with Colour and marks only the runs of pixels whose value changed: a screen told about pixels
+// that did not change can miss a real change among them.
+static void FillChanged(QImage& Target, DirtyAreas& Areas, const QRect& Area, QRgb Colour)
+{
+    const QRect R = Area & Target.rect();
+    for (int Y = R.top(); Y <= R.bottom(); ++Y) {
+        QRgb* Line = reinterpret_cast<QRgb*>(Target.scanLine(Y));
+        int X = R.left();
+        while (X <= R.right()) {
+            if (Line[X] == Colour) {
+                ++X;
+                continue;
+            }
+            const int Start = X;
+            while (X <= R.right() && Line[X] != Colour) {
+                Line[X++] = Colour;
+            }
+            Areas.Mark(QRect(Start, Y, X - Start, 1), Target.rect());
+        }
+    }
+}
+
 static void SetPixel(int Column, int Row, QRgb Colour)
 {
-    if (Column < 0 || Row < 0 || Column >= BackBuffer.width() || Row >= BackBuffer.height()) {
-        return;
-    }
-    reinterpret_cast<QRgb*>(BackBuffer.scanLine(Row))[Column] = Colour;
-    MarkDirty(QRect(Column, Row, 1, 1));
+    FillChanged(BackBuffer, Dirty, QRect(Column, Row, 1, 1), Colour);
 }
 
 // Writes a stamp centred on (Column, Row) of Target with the colour of each ring (index 0 is the white fill),
-// clipped to Target; false when all of it lies outside.
+// clipped to Target, and marks the box of the pixels whose value changed; false when all of it lies outside.
 static bool ApplyStamp(QImage& Target, DirtyAreas& Areas, const DropStamp& Stamp, int Column, int Row,
                        const QRgb* Colours)
 {
@@ -234,14 +252,25 @@ static bool ApplyStamp(QImage& Target, DirtyAreas& Areas, const DropStamp& Stamp
     uchar* Bits = Target.bits();
     const qsizetype Stride = Target.bytesPerLine();
     const bool Inside = Target.rect().contains(Bounds);
+    int Left = W, Right = -1, Top = H, Bottom = -1;
     for (const StampPixel& P : Stamp.Pixels) {
         const int X = Column + P.Dx, Y = Row + P.Dy;
         if (!Inside && (X < 0 || Y < 0 || X >= W || Y >= H)) {
             continue;
         }
-        reinterpret_cast<QRgb*>(Bits + Y * Stride)[X] = Colours[P.Ring];
+        QRgb& Pixel = reinterpret_cast<QRgb*>(Bits + Y * Stride)[X];
+        if (Pixel == Colours[P.Ring]) {
+            continue;
+        }
+        Pixel = Colours[P.Ring];
+        Left = std::min(Left, X);
+        Right = std::max(Right, X);
+        Top = std::min(Top, Y);
+        Bottom = std::max(Bottom, Y);
     }
-    Areas.Mark(Bounds, Target.rect());
+    if (Right >= 0) {
+        Areas.Mark(QRect(QPoint(Left, Top), QPoint(Right, Bottom)), Target.rect());
+    }
     return true;
 }
 
@@ -379,15 +408,7 @@ static void ApplyZoomedStamp(int PixelRadius, int Column, int Row, const QRgb* C
 
 static void FillZoomed(const QRect& Area, QRgb Colour)
 {
-    const QRect R = Area & Zoom.Back.rect();
-    if (R.isEmpty()) {
-        return;
-    }
-    for (int Y = R.top(); Y <= R.bottom(); ++Y) {
-        QRgb* Line = reinterpret_cast<QRgb*>(Zoom.Back.scanLine(Y));
-        std::fill(Line + R.left(), Line + R.right() + 1, Colour);
-    }
-    Zoom.Dirty.Mark(R, Zoom.Back.rect());
+    FillChanged(Zoom.Back, Zoom.Dirty, Area, Colour);
 }
 
 static void SetZoomedPixel(int Column, int Row, QRgb Colour)
@@ -569,9 +590,8 @@ void DrawScaleLines(bool Show)
         if (R.isEmpty()) {
             continue;
         }
-        QRgb* Row = reinterpret_cast<QRgb*>(BackBuffer.scanLine(R.top()));
-        std::fill(Row + R.left(), Row + R.right() + 1, Colour);
-        MarkDirty(R);
+        // The lines are drawn again whenever a drop moves; only pixels a drop erased are handed to the screen.
+        FillChanged(BackBuffer, Dirty, R, Colour);
         if (Zoom.Active) {
             // Every line equally thick, at the place its layout row begins.
             const int Left = ZoomedColumn(R.left());

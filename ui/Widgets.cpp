@@ -396,7 +396,7 @@ TPaintBox::TPaintBox(QWidget* Parent, QRect Bounds) : QWidget(Parent)
     FFrameTimer.setTimerType(Qt::PreciseTimer);
     connect(&FFrameTimer, &QTimer::timeout, this, [this] {
         update(FPending);
-        FPending = QRect();
+        FPending = QRegion();
         FLastFrame.start();
     });
 }
@@ -411,8 +411,9 @@ int TPaintBox::FrameInterval() const
 void TPaintBox::FieldPresented(const QRect& Area)
 {
     // The run loop can present thousands of times a second; painting more often than the display shows is wasted,
-    // so changed areas are collected and painted once per frame, the first at once.
-    FPending |= Area;
+    // so changed areas are collected and painted once per frame, the first at once. They are kept apart, not as
+    // their bounding box: the screen is told only about pixels that changed.
+    FPending += Area;
     if (FFrameTimer.isActive()) {
         return;
     }
@@ -429,8 +430,9 @@ void TPaintBox::Refresh()
 void TPaintBox::paintEvent(QPaintEvent* Event)
 {
     QPainter Painter(this);
-    const QRect Area = Event->rect();
-    Painter.drawImage(Area, ScreenField(), Area);
+    for (const QRect& Area : Event->region()) {
+        Painter.drawImage(Area, ScreenField(), Area);
+    }
 }
 
 TRadioButton::TRadioButton(QWidget* Parent, QRect Bounds, const QString& Caption, const QFont& Font, TColor TextColour,

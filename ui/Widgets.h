@@ -196,7 +196,7 @@ protected:
 private:
     QTimer FFrameTimer;
     QElapsedTimer FLastFrame;
-    QRect FPending;
+    QRegion FPending;
 };
 
 class TRadioButton : public QRadioButton, public RadioButtonControl {

@@ -277,13 +277,14 @@ TEST_P(RedrawTest, OnlyARowChangeRedrawsAndPresents)
             const int Row = Drops[2].ScreenY;
             if (Row != RowBefore) {
                 ++MovingPasses;
-                // The last present of the pass shows the drop at both rows; with lines, the lines went out first.
+                // The last present of the pass shows the drop at both rows; with lines, the lines went out first,
+                // and only once: drawn again over themselves they change nothing that reaches the screen.
                 ASSERT_GT(Screen.Areas.size(), AreasBefore);
                 const QRect& Last = Screen.Areas.back();
                 EXPECT_TRUE(Last.contains(220, Row));
                 EXPECT_TRUE(Last.contains(220, RowBefore));
                 const int LineArea = Screen.FindArea(AreasBefore, 100, 70);
-                if (Lines) {
+                if (Lines && MovingPasses == 1) {
                     ASSERT_GE(LineArea, 0);
                     EXPECT_LT(LineArea, static_cast<int>(Screen.Areas.size()) - 1);
                 } else {

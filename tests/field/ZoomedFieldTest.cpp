@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The field of view enlarged for a projector: drawn at the screen's resolution, never a scaled picture.
+// The field of view enlarged for a projector: drawn at the screen's resolution, never a scaled picture. What is handed
+// to the screen is checked here at the layout's size too.
 #include "FieldView.h"
 
 #include <gtest/gtest.h>
 
 #include <QSet>
 #include <string>
+#include <vector>
 
 #include "LayoutZoom.h"
 
@@ -202,6 +204,70 @@ TEST_P(WholeZoomedField, TheScreenIsThePresentedPictureInBlocks)
     EXPECT_TRUE(ScreenField() == PresentedField().scaled(FieldSize * K, FieldSize * K));
 }
 
+// Records the areas the screen is told about.
+struct AreaRecorder : FieldScreen {
+    std::vector<QRect> Areas;
+    void FieldPresented(const QRect& Area) override { Areas.push_back(Area); }
+};
+
+// The recorded areas are exactly the pixels in which Before and After differ, each told once.
+void ExpectToldExactly(const std::vector<QRect>& Areas, const QImage& Before, const QImage& After)
+{
+    std::vector<char> Told(static_cast<size_t>(Before.width()) * Before.height(), 0);
+    int Unchanged = 0, Twice = 0;
+    for (const QRect& R : Areas) {
+        for (int Y = R.top(); Y <= R.bottom(); ++Y) {
+            for (int X = R.left(); X <= R.right(); ++X) {
+                Unchanged += Rgb(Before, X, Y) == Rgb(After, X, Y) ? 1 : 0;
+                char& Mark = Told[static_cast<size_t>(Y) * Before.width() + X];
+                Twice += Mark;
+                Mark = 1;
+            }
+        }
+    }
+    int Missed = 0;
+    for (int Y = 0; Y < Before.height(); ++Y) {
+        for (int X = 0; X < Before.width(); ++X) {
+            Missed += Rgb(Before, X, Y) != Rgb(After, X, Y) && Told[static_cast<size_t>(Y) * Before.width() + X] == 0;
+        }
+    }
+    EXPECT_EQ(Unchanged, 0) << "unchanged pixels handed to the screen";
+    EXPECT_EQ(Twice, 0) << "pixels handed over twice in one present";
+    EXPECT_EQ(Missed, 0) << "changed pixels not handed over";
+}
+
+// Only pixels whose value changes reach the screen: the lines and a drop drawn again over an unchanged picture hand
+// over nothing, and after a drop was erased across a line, the erase and the lines drawn again each hand over exactly
+// the line's erased pixels.
+using ScreenChanges = ZoomedField;
+
+TEST_P(ScreenChanges, OnlyChangedPixelsAreHandedToTheScreen)
+{
+    AreaRecorder Recorder;
+    SetFieldScreen(&Recorder);
+    DrawScaleLines(true);
+    DrawDrop(300, 145, 4, 0);  // between two lines
+    PresentField();
+    const QImage Drawn = ScreenField().copy();
+    Recorder.Areas.clear();
+    DrawScaleLines(true);
+    DrawDrop(300, 145, 4, 0);
+    PresentField();
+    EXPECT_TRUE(Recorder.Areas.empty());
+    Recorder.Areas.clear();
+
+    EraseDrop(200, 222, 5);  // across the line in row 220, over otherwise empty field
+    PresentField();
+    const QImage Erased = ScreenField().copy();
+    EXPECT_FALSE(Erased == Drawn);
+    ExpectToldExactly(Recorder.Areas, Drawn, Erased);
+    Recorder.Areas.clear();
+    DrawScaleLines(true);
+    SetFieldScreen(nullptr);
+    EXPECT_TRUE(ScreenField() == Drawn);
+    ExpectToldExactly(Recorder.Areas, Erased, Drawn);
+}
+
 std::string FactorName(const testing::TestParamInfo<double>& Info)
 {
     std::string Name = std::to_string(Info.param).substr(0, 5);
@@ -213,5 +279,6 @@ std::string FactorName(const testing::TestParamInfo<double>& Info)
 
 INSTANTIATE_TEST_SUITE_P(Factors, ZoomedField, testing::Values(1.25, 1.5, 1.75, 1.471, 1.078, 2.0, 3.0), FactorName);
 INSTANTIATE_TEST_SUITE_P(Factors, WholeZoomedField, testing::Values(2.0, 3.0), FactorName);
+INSTANTIATE_TEST_SUITE_P(Factors, ScreenChanges, testing::Values(1.0, 1.5, 1.471, 2.0, 3.0), FactorName);
 
 }  // namespace
