@@ -2,7 +2,8 @@
 // Pace of the run loop in the real main window on an X screen (DISPLAY, or a private Xvfb started here): passes per
 // second of a loop that only pumps events, of RunSimulation with 5 and 45 drops, and with 45 drops falling fast
 // with scale lines against 45 drops that hardly change rows. All figures come from one process, so the ratios
-// compare like with like. Each case runs for a few seconds of wall time (Iterations(1)).
+// compare like with like. Each case runs for a few seconds of wall time (Iterations(1)). Each run also counts the
+// field pixels handed to the screen per pass and the pixels the paint box paints.
 //
 // The anchor is a bare Qt loop: one plain 1217 x 795 QWidget, the main window's size, spinning in processEvents()
 // with the program's event dispatcher. BM_Rounds measures it interleaved with the program's cases, round after
@@ -20,6 +21,7 @@
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QCoreApplication>
+#include <QPaintEvent>
 #include <QTimer>
 #include <QWidget>
 #include <algorithm>
@@ -37,6 +39,7 @@
 #include "DropTable.h"
 #include "Experiment.h"
 #include "ExperimentState.h"
+#include "FieldView.h"
 #include "Runtime.h"
 #include "Unit1.h"
 #include "Widgets.h"
@@ -100,6 +103,35 @@ public:
 ProbeForm* Form = nullptr;
 QWidget* Bare = nullptr;
 
+// Counts the field's areas handed to the screen and passes them on to the paint box.
+class CountingScreen : public FieldScreen {
+public:
+    void FieldPresented(const QRect& Area) override
+    {
+        Pixels += static_cast<long long>(Area.width()) * Area.height();
+        Form->PaintBox1().FieldPresented(Area);
+    }
+    long long Pixels = 0;
+};
+CountingScreen PresentCounter;
+
+// Counts the pixels of the paint box's paint events.
+class PaintCounter : public QObject {
+public:
+    bool eventFilter(QObject* Watched, QEvent* Event) override
+    {
+        if (Event->type() == QEvent::Paint) {
+            ++Paints;
+            for (const QRect& R : static_cast<QPaintEvent*>(Event)->region())
+                Pixels += static_cast<long long>(R.width()) * R.height();
+        }
+        return QObject::eventFilter(Watched, Event);
+    }
+    long long Paints = 0;
+    long long Pixels = 0;
+};
+PaintCounter Paints;
+
 struct PaceFigures {
     double PassesPerSecond = 0;
     double PassesPerCpuSecond = 0;  // per second of this thread's processor time: less sensitive to other load
@@ -109,6 +141,10 @@ struct PaceFigures {
     double RedrawsPerSecond = 0;
     double SimSecondsPerSecond = 0;
     int DropsAtEnd = 0;
+    // Field pixels handed to the screen per pass, and pixels the paint box painted per paint and per second.
+    double PresentedPixelsPerPass = 0;
+    double PaintedPixelsPerPaint = 0;
+    double PaintedPixelsPerSecond = 0;
 };
 
 PaceFigures PumpOnly, Run5, Run45, Falling45, Still45;
@@ -170,6 +206,7 @@ PaceFigures MeasureRun(const RunSetup& Setup)
     Extended SimAdvance = 0;
     Clock::time_point Start;
     double CpuStart = 0;
+    long long PresentedStart = 0, PaintsStart = 0, PaintedStart = 0;
     CpuWindows Windows;
     F.OnPass = [&] {
         if (Done)
@@ -181,6 +218,9 @@ PaceFigures MeasureRun(const RunSetup& Setup)
             FirstPass = F.Passes;
             Start = Clock::now();
             CpuStart = ThreadSeconds();
+            PresentedStart = PresentCounter.Pixels;
+            PaintsStart = Paints.Paints;
+            PaintedStart = Paints.Pixels;
             Windows.Start();
             return;
         }
@@ -207,6 +247,11 @@ PaceFigures MeasureRun(const RunSetup& Setup)
         Result.RedrawsPerSecond = static_cast<double>(SampledRedraws * RedrawSampleEvery) / Elapsed;
         Result.SimSecondsPerSecond = static_cast<double>(SimAdvance) / Elapsed;
         Result.DropsAtEnd = DropCount;
+        Result.PresentedPixelsPerPass = static_cast<double>(PresentCounter.Pixels - PresentedStart) / Pass;
+        const long long PaintCount = Paints.Paints - PaintsStart;
+        Result.PaintedPixelsPerPaint =
+            PaintCount > 0 ? static_cast<double>(Paints.Pixels - PaintedStart) / PaintCount : 0.0;
+        Result.PaintedPixelsPerSecond = static_cast<double>(Paints.Pixels - PaintedStart) / Elapsed;
         Done = true;
         F.Button1().Click();
     };
@@ -225,6 +270,9 @@ void Report(benchmark::State& State, const PaceFigures& P)
     State.counters["redraws_per_s"] = P.RedrawsPerSecond;
     State.counters["sim_s_per_s"] = P.SimSecondsPerSecond;
     State.counters["drops_at_end"] = P.DropsAtEnd;
+    State.counters["presented_px_per_pass"] = P.PresentedPixelsPerPass;
+    State.counters["painted_px_per_paint"] = P.PaintedPixelsPerPaint;
+    State.counters["painted_px_per_s"] = P.PaintedPixelsPerSecond;
 }
 
 // Passes per second of a loop that pumps events and then runs AfterPump (nothing, for the bare loop). Pump false
@@ -671,6 +719,8 @@ int main(int argc, char* argv[])
     Bare = &BareWindow;
     ProbeForm Window;
     Form = &Window;
+    SetFieldScreen(&PresentCounter);
+    Window.PaintBox1().installEventFilter(&Paints);
     Window.showMaximized();
     Settle(1.0);
     benchmark::Initialize(&argc, argv);
