@@ -77,37 +77,50 @@ desktop_drops_move() {
   e2e_poll "$E2E_PATIENCE" moved
 }
 
-# A new picture of the field as the program last drew it. Under an X11 window manager it is read from the program's
-# own window: a compositing manager (mutter on this software-rendered screen, under load) can go on showing an
-# earlier picture of the window long after the program has drawn a new one, and what is asked here is whether the
-# program has answered. On Wayland only the compositor's output can be seen.
-desktop_field_shot() {
-  if [ -n "${DESKTOP_ORIGIN:-}" ]; then
-    field_shot "$1"
-  else
-    import -window "$E2E_WID" -crop "${FIELD_SIZE}x${FIELD_SIZE}+${FIELD_X}+${FIELD_Y}" +repage "$E2E_TMP/$1"
-  fi
-}
-
-# Whether the field's middle scale line (row 220) is drawn, in a new picture of the field: most of a 300-pixel
+# Whether the field's middle scale line (row 220) is drawn, in a new screenshot of the field: most of a 300-pixel
 # stretch of its row is not the empty field's grey (a drop covers a dozen pixels at most).
 desktop_lines_drawn() {
   local drawn
-  desktop_field_shot sync.png
+  field_shot sync.png
   drawn=$(convert "$E2E_TMP/sync.png" -crop 300x1+70+220 +repage -fill white -opaque '#F0F0F0' -fill black \
     +opaque white -format '%[fx:round((1-mean)*w)]' info:)
   [ "$drawn" -ge 200 ]
 }
 desktop_lines_gone() { ! desktop_lines_drawn; }
 
-# Waits until the program has handled a click made now, by switching the field's scale lines on and off: whatever
-# the window manager sent the program before it has been handled too.
+# desktop_watch_lines on|off: waits until the program's own window and the screen both show the field's middle scale
+# line drawn (on) or gone (off), under an X11 window manager. Sets DESKTOP_LAG to the seconds the screen showed it
+# after the window did; when either never shows it, says which: the program did not draw, or the screen did not show
+# what the program drew.
+desktop_watch_lines() {
+  local out status
+  out=$("${OEL_LINE_WATCH:?OEL_LINE_WATCH names the line watch}" "$E2E_WID" "$FIELD_X" "$FIELD_Y" "$1" \
+    "$E2E_PATIENCE")
+  status=$?
+  read -r _ DESKTOP_WINDOW_AT _ DESKTOP_SCREEN_AT <<<"$out"
+  DESKTOP_LAG=$(awk -v w="$DESKTOP_WINDOW_AT" -v s="$DESKTOP_SCREEN_AT" 'BEGIN { printf "%.2f", s - w }')
+  if [ "$DESKTOP_WINDOW_AT" = -1.00 ]; then
+    echo "lines $1: the program's window did not show them within $E2E_PATIENCE s"
+  elif [ "$DESKTOP_SCREEN_AT" = -1.00 ]; then
+    echo "lines $1: the program drew them after $DESKTOP_WINDOW_AT s, the screen did not show them within $E2E_PATIENCE s"
+  fi
+  return $status
+}
+
+# Waits until the program has handled a click made now, by switching the field's scale lines on and off, and the
+# screen shows each: whatever the window manager sent the program before it has been handled too.
 desktop_sync() {
   ${DESKTOP_ORIGIN:-ui_window_origin}
   click_at "$LINES_AT"
-  e2e_poll "$E2E_PATIENCE" desktop_lines_drawn || return 1
-  click_at "$NO_LINES_AT"
-  e2e_poll "$E2E_PATIENCE" desktop_lines_gone
+  if [ -n "${DESKTOP_ORIGIN:-}" ]; then
+    e2e_poll "$E2E_PATIENCE" desktop_lines_drawn || return 1
+    click_at "$NO_LINES_AT"
+    e2e_poll "$E2E_PATIENCE" desktop_lines_gone
+  else
+    desktop_watch_lines on || return 1
+    click_at "$NO_LINES_AT"
+    desktop_watch_lines off
+  fi
 }
 
 # The checks under an X11 window manager that is already running: start maximized, drops move, the restore, a move by
@@ -310,5 +323,76 @@ desktop_wayland_checks() {
   fi
 
   wl_title_click "$WL_CLOSE"
+  e2e_expect_clean_exit
+}
+
+# --- The screen under load: the field's scale lines switched on and off round after round, the window restored and
+# moved, drops moving and sprayed anew, beside busy processes. A compositing window manager must show each switch as
+# the program draws it.
+
+DESKTOP_LINE_ROUNDS=${DESKTOP_LINE_ROUNDS:-60}
+DESKTOP_SPRAY_EVERY=${DESKTOP_SPRAY_EVERY:-10}
+# The rounds stop early after this many seconds, so a very busy machine makes the test shorter, not longer.
+DESKTOP_ROUNDS_BUDGET=${DESKTOP_ROUNDS_BUDGET:-240}
+# How long the screen may show a switch after the program's window shows it: a frame of a busy compositor is a
+# fraction of a second, a picture the compositor has lost stays until something else changes it.
+DESKTOP_SCREEN_LAG=${DESKTOP_SCREEN_LAG:-5}
+
+# Starts N processes that only spin (default 2); they end with the test.
+desktop_start_busy_loops() {
+  local n
+  DESKTOP_BUSY_PIDS=""
+  for n in $(seq "${1:-2}"); do
+    sh -c 'while :; do :; done' &
+    DESKTOP_BUSY_PIDS="$DESKTOP_BUSY_PIDS $!"
+  done
+  trap 'kill $DESKTOP_BUSY_PIDS 2>/dev/null; e2e_cleanup' EXIT
+}
+
+# The rounds under an X11 window manager that is already running: start, spray, restore, move, then up to
+# DESKTOP_LINE_ROUNDS rounds of lines on and off with a new spray every DESKTOP_SPRAY_EVERY rounds, each switch
+# seen in the program's window and on the screen.
+desktop_x11_line_rounds() {
+  local wm=$1 n lag on_lag off_lag median longest lags="" over=0 failed=0 end=$((SECONDS + DESKTOP_ROUNDS_BUDGET))
+  e2e_start_app "$PROGRAM"
+  e2e_wait_window
+  e2e_poll "$E2E_PATIENCE" ui_maximized || e2e_fail "$wm: not maximized at start"
+  ui_window_origin
+  e2e_wait_painted start.png
+  click_at "$SPEED_LEFT_AT"
+  xdotool key End
+  click_at "$SPRAY_AT"
+  e2e_poll "$E2E_PATIENCE" desktop_drops_move || e2e_fail "$wm: no moving drops"
+  wmctrl -i -r "$E2E_WID" -b remove,maximized_vert,maximized_horz
+  e2e_poll "$E2E_PATIENCE" ui_not_maximized || e2e_fail "$wm: not restored"
+  wmctrl -i -r "$E2E_WID" -e "0,$DESKTOP_MOVED_X,$DESKTOP_MOVED_Y,-1,-1"
+  e2e_poll "$E2E_PATIENCE" desktop_normal_at "$DESKTOP_MOVED_X" "$DESKTOP_MOVED_Y" || e2e_fail "$wm: not moved"
+  ui_window_origin
+  for n in $(seq "$DESKTOP_LINE_ROUNDS"); do
+    if [ "$n" -gt 1 ] && [ $(((n - 1) % DESKTOP_SPRAY_EVERY)) = 0 ]; then click_at "$SPRAY_AT"; fi
+    click_at "$LINES_AT"
+    desktop_watch_lines on || { e2e_fail "$wm: round $n: lines on not shown"; failed=1; break; }
+    on_lag=$DESKTOP_LAG
+    click_at "$NO_LINES_AT"
+    desktop_watch_lines off || { e2e_fail "$wm: round $n: lines off not shown"; failed=1; break; }
+    off_lag=$DESKTOP_LAG
+    lags="$lags $on_lag $off_lag"
+    for lag in $on_lag $off_lag; do
+      if awk -v l="$lag" -v m="$DESKTOP_SCREEN_LAG" 'BEGIN { exit !(l > m) }'; then
+        over=$((over + 1))
+        echo "round $n: the screen showed a switch $lag s after the program's window (on $on_lag s, off $off_lag s)"
+      fi
+    done
+    [ "$SECONDS" -ge "$end" ] && break
+  done
+  read -r median longest < <(echo "$lags" | tr ' ' '\n' | grep . | sort -g | awk '{ v[NR] = $1 }
+    END { print v[int((NR + 1) / 2)], v[NR] }')
+  echo "load $(cut -d' ' -f1-3 /proc/loadavg); screen after window: median $median s, longest $longest s"
+  if [ "$failed" = 0 ] && [ "$over" = 0 ]; then
+    e2e_pass "$wm: $n rounds of lines on and off, each shown on the screen within $DESKTOP_SCREEN_LAG s of the program's window"
+  elif [ "$failed" = 0 ]; then
+    e2e_fail "$wm: in $n rounds the screen showed $over switches more than $DESKTOP_SCREEN_LAG s after the program's window"
+  fi
+  e2e_close_window
   e2e_expect_clean_exit
 }

@@ -66,8 +66,14 @@ e2e_start_x() {
 # e2e_start_xvfb WxHxD: the private Xvfb of e2e_start_x, with a screen of the given size. Without -noreset the
 # server resets whenever its last client leaves and drops a client that connects meanwhile: the program, started
 # while a test's short-lived tools come and go, could find no display.
+# E2E_DISPLAY, when set, names the display number to take instead.
 e2e_start_xvfb() {
-  Xvfb -displayfd 5 -screen 0 "$1" -nolisten tcp -noreset 5>"$E2E_TMP/display" 2>"$E2E_TMP/xvfb.log" &
+  if [ -n "${E2E_DISPLAY:-}" ]; then
+    Xvfb ":$E2E_DISPLAY" -screen 0 "$1" -nolisten tcp -noreset 2>"$E2E_TMP/xvfb.log" &
+    echo "$E2E_DISPLAY" >"$E2E_TMP/display"
+  else
+    Xvfb -displayfd 5 -screen 0 "$1" -nolisten tcp -noreset 5>"$E2E_TMP/display" 2>"$E2E_TMP/xvfb.log" &
+  fi
   E2E_XVFB_PID=$!
   if ! e2e_poll "$E2E_PATIENCE" test -s "$E2E_TMP/display"; then
     echo "Xvfb did not start"; cat "$E2E_TMP/xvfb.log"; exit 1
