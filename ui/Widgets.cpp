@@ -396,9 +396,38 @@ TPaintBox::TPaintBox(QWidget* Parent, QRect Bounds) : QWidget(Parent)
     FFrameTimer.setTimerType(Qt::PreciseTimer);
     connect(&FFrameTimer, &QTimer::timeout, this, [this] {
         update(FPending);
+        for (const int Delay : EchoDelays) {
+            FEchoes.push_back({FEchoClock.elapsed() + Delay, FPending});
+        }
         FPending = QRegion();
         FLastFrame.start();
+        StartEchoTimer();
     });
+    FEchoClock.start();
+    FEchoTimer.setSingleShot(true);
+    connect(&FEchoTimer, &QTimer::timeout, this, [this] {
+        const qint64 Now = FEchoClock.elapsed();
+        QRegion Due;
+        std::erase_if(FEchoes, [&](const Echo& E) {
+            if (E.Due > Now) {
+                return false;
+            }
+            Due += E.Area;
+            return true;
+        });
+        update(Due);
+        StartEchoTimer();
+    });
+}
+
+void TPaintBox::StartEchoTimer()
+{
+    if (FEchoes.empty() || FEchoTimer.isActive()) {
+        return;
+    }
+    const auto Next =
+        std::min_element(FEchoes.begin(), FEchoes.end(), [](const Echo& A, const Echo& B) { return A.Due < B.Due; });
+    FEchoTimer.start(static_cast<int>(std::max<qint64>(0, Next->Due - FEchoClock.elapsed())));
 }
 
 int TPaintBox::FrameInterval() const

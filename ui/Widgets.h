@@ -19,6 +19,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <functional>
+#include <vector>
 
 #include "FieldView.h"
 #include "JpegPage.h"
@@ -194,9 +195,23 @@ protected:
     void paintEvent(QPaintEvent* Event) override;
 
 private:
+    // A compositing window manager can lose a change that the window draws while the manager is between reading
+    // the window and clearing what it was told (mutter on X11 does, under load), and then shows the old pixels until
+    // they change again. So every painted area is painted once more a little later and once more after a second,
+    // when the manager has long finished the frame in which it may have lost it.
+    static constexpr int EchoDelays[] = {100, 1000};  // ms
+    struct Echo {
+        qint64 Due;  // on FEchoClock, ms
+        QRegion Area;
+    };
+    void StartEchoTimer();
+
     QTimer FFrameTimer;
     QElapsedTimer FLastFrame;
     QRegion FPending;
+    QTimer FEchoTimer;
+    QElapsedTimer FEchoClock;
+    std::vector<Echo> FEchoes;
 };
 
 class TRadioButton : public QRadioButton, public RadioButtonControl {
