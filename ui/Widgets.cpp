@@ -395,11 +395,14 @@ TPaintBox::TPaintBox(QWidget* Parent, QRect Bounds) : QWidget(Parent)
     FFrameTimer.setSingleShot(true);
     FFrameTimer.setTimerType(Qt::PreciseTimer);
     connect(&FFrameTimer, &QTimer::timeout, this, [this] {
-        update(FPending);
-        for (const int Delay : EchoDelays) {
-            FEchoes.push_back({FEchoClock.elapsed() + Delay, FPending});
+        update(FPending + FRepeats);
+        if (!FPending.isEmpty()) {
+            for (const int Delay : EchoDelays) {
+                FEchoes.push_back({FEchoClock.elapsed() + Delay, FPending});
+            }
         }
         FPending = QRegion();
+        FRepeats = QRegion();
         FLastFrame.start();
         StartEchoTimer();
     });
@@ -407,15 +410,14 @@ TPaintBox::TPaintBox(QWidget* Parent, QRect Bounds) : QWidget(Parent)
     FEchoTimer.setSingleShot(true);
     connect(&FEchoTimer, &QTimer::timeout, this, [this] {
         const qint64 Now = FEchoClock.elapsed();
-        QRegion Due;
         std::erase_if(FEchoes, [&](const Echo& E) {
             if (E.Due > Now) {
                 return false;
             }
-            Due += E.Area;
+            FRepeats += E.Area;
             return true;
         });
-        update(Due);
+        ScheduleFrame();
         StartEchoTimer();
     });
 }
@@ -428,6 +430,15 @@ void TPaintBox::StartEchoTimer()
     const auto Next =
         std::min_element(FEchoes.begin(), FEchoes.end(), [](const Echo& A, const Echo& B) { return A.Due < B.Due; });
     FEchoTimer.start(static_cast<int>(std::max<qint64>(0, Next->Due - FEchoClock.elapsed())));
+}
+
+void TPaintBox::ScheduleFrame()
+{
+    if (FFrameTimer.isActive()) {
+        return;
+    }
+    const qint64 SinceLast = FLastFrame.isValid() ? FLastFrame.elapsed() : FrameInterval();
+    FFrameTimer.start(static_cast<int>(std::max<qint64>(0, FrameInterval() - SinceLast)));
 }
 
 int TPaintBox::FrameInterval() const
@@ -443,11 +454,7 @@ void TPaintBox::FieldPresented(const QRect& Area)
     // so changed areas are collected and painted once per frame, the first at once. They are kept apart, not as
     // their bounding box: the screen is told only about pixels that changed.
     FPending += Area;
-    if (FFrameTimer.isActive()) {
-        return;
-    }
-    const qint64 SinceLast = FLastFrame.isValid() ? FLastFrame.elapsed() : FrameInterval();
-    FFrameTimer.start(static_cast<int>(std::max<qint64>(0, FrameInterval() - SinceLast)));
+    ScheduleFrame();
 }
 
 void TPaintBox::Refresh()

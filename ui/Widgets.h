@@ -198,17 +198,20 @@ private:
     // A compositing window manager can lose a change that the window draws while the manager is between reading
     // the window and clearing what it was told (mutter on X11 does, under load), and then shows the old pixels until
     // they change again. So every painted area is painted once more a little later and once more after a second,
-    // when the manager has long finished the frame in which it may have lost it.
+    // when the manager has long finished the frame in which it may have lost it; the repeats join the frames.
     static constexpr int EchoDelays[] = {100, 1000};  // ms
     struct Echo {
         qint64 Due;  // on FEchoClock, ms
         QRegion Area;
     };
     void StartEchoTimer();
+    // Starts the timer of the next frame, at once when the last frame is a frame's time ago.
+    void ScheduleFrame();
 
     QTimer FFrameTimer;
     QElapsedTimer FLastFrame;
     QRegion FPending;
+    QRegion FRepeats;  // painted again with the next frame
     QTimer FEchoTimer;
     QElapsedTimer FEchoClock;
     std::vector<Echo> FEchoes;
