@@ -78,7 +78,8 @@ desktop_drops_move() {
 }
 
 # Whether the field's middle scale line (row 220) is drawn, in a new screenshot of the field: most of a 300-pixel
-# stretch of its row is not the empty field's grey (a drop covers a dozen pixels at most).
+# stretch of its row is not the empty field's grey (a drop covers a dozen pixels at most). For Wayland, where only the
+# compositor's output can be seen; under X11 the line watch below reads the same stretch.
 desktop_lines_drawn() {
   local drawn
   field_shot sync.png
