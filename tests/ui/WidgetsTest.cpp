@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QMessageBox>
+#include <QPaintEvent>
 #include <QPushButton>
 #include <QStyle>
 #include <QStyleOptionSlider>
@@ -40,10 +41,14 @@ struct Host {
 class PaintCounter : public QObject {
 public:
     int Paints = 0;
+    // Each paint's region and when it came, on Clock.
+    std::vector<std::pair<QRegion, qint64>> Painted;
+    QElapsedTimer Clock;
     bool eventFilter(QObject*, QEvent* Event) override
     {
         if (Event->type() == QEvent::Paint) {
             ++Paints;
+            Painted.emplace_back(static_cast<QPaintEvent*>(Event)->region(), Clock.isValid() ? Clock.elapsed() : 0);
         }
         return false;
     }
@@ -537,6 +542,34 @@ TEST(PaintBox, PresentsArePaintedAtTheDisplaysPaceAndTheLastOneAlwaysShows)
     PresentField();
     EXPECT_TRUE(QTest::qWaitFor([&] { return Counter.Paints > PaintsBefore; }, 10 * Box.FrameInterval()));
     SetFieldScreen(nullptr);
+}
+
+// A compositing window manager may lose a paint; each presented area is painted again later, twice, and only it.
+TEST(PaintBox, EveryPresentedAreaIsPaintedTwiceMoreLater)
+{
+    Host H;
+    H.Window.resize(500, 500);
+    CreateBackBuffer(FieldSize, FieldSize);
+    ResetBackground();
+    PresentField();
+    TPaintBox Box(&H.Window, {0, 0, 440, 440});
+    Box.show();
+    QTest::qWait(2 * Box.FrameInterval());
+    PaintCounter Counter;
+    Box.installEventFilter(&Counter);
+    SetFieldScreen(&Box);
+    Counter.Clock.start();
+    DrawDrop(100, 100, 5, 0.0);
+    PresentField();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Counter.Painted.size() >= 3; }, 20000));
+    SetFieldScreen(nullptr);
+    const auto& Paints = Counter.Painted;
+    EXPECT_TRUE(Paints[0].first.contains(QPoint(100, 100)));
+    EXPECT_LT(Paints[0].first.boundingRect().width(), 20);
+    EXPECT_EQ(Paints[1].first, Paints[0].first);
+    EXPECT_EQ(Paints[2].first, Paints[0].first);
+    EXPECT_GE(Paints[1].second - Paints[0].second, 90);
+    EXPECT_GE(Paints[2].second - Paints[0].second, 900);
 }
 
 }  // namespace
