@@ -568,8 +568,9 @@ TEST(PaintBox, EveryPresentedAreaIsPaintedTwiceMoreLater)
     EXPECT_LT(Paints[0].first.boundingRect().width(), 20);
     EXPECT_EQ(Paints[1].first, Paints[0].first);
     EXPECT_EQ(Paints[2].first, Paints[0].first);
-    EXPECT_GE(Paints[1].second - Paints[0].second, 90);
-    EXPECT_GE(Paints[2].second - Paints[0].second, 900);
+    // Counted from the present (the clock's start): the first paint itself may come late on a busy machine.
+    EXPECT_GE(Paints[1].second, 99);
+    EXPECT_GE(Paints[2].second, 999);
 }
 
 }  // namespace
