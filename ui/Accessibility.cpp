@@ -54,6 +54,44 @@ private:
     QString FUnit;
 };
 
+// A slider whose value reads on its own scale: the voltage slider reads the volts it stands for, not its position,
+// which runs the other way.
+class ScaledSliderAccessible : public QAccessibleWidget, public QAccessibleValueInterface {
+public:
+    explicit ScaledSliderAccessible(TTrackBar* Slider) : QAccessibleWidget(Slider, QAccessible::Slider), FSlider(Slider)
+    {
+    }
+
+    void* interface_cast(QAccessible::InterfaceType Type) override
+    {
+        if (Type == QAccessible::ValueInterface) {
+            return static_cast<QAccessibleValueInterface*>(this);
+        }
+        return QAccessibleWidget::interface_cast(Type);
+    }
+    QString text(QAccessible::Text Kind) const override
+    {
+        if (Kind == QAccessible::Value) {
+            return QString::number(FSlider->ReadValue()) + FSlider->ReadUnit();
+        }
+        return QAccessibleWidget::text(Kind);
+    }
+    QVariant currentValue() const override { return FSlider->ReadValue(); }
+    void setCurrentValue(const QVariant& Value) override { FSlider->SetReadValue(Value.toInt()); }
+    QVariant maximumValue() const override
+    {
+        return std::max(FSlider->ReadAt(FSlider->minimum()), FSlider->ReadAt(FSlider->maximum()));
+    }
+    QVariant minimumValue() const override
+    {
+        return std::min(FSlider->ReadAt(FSlider->minimum()), FSlider->ReadAt(FSlider->maximum()));
+    }
+    QVariant minimumStepSize() const override { return FSlider->singleStep(); }
+
+private:
+    TTrackBar* FSlider;
+};
+
 // A label reads as static text with its caption, without the blanks that pad it on the screen.
 class LabelAccessible : public QAccessibleWidget {
 public:
@@ -91,6 +129,13 @@ bool IsOneOf(QObject* Object)
 }
 
 constexpr LayerControl LayerControls[] = {
+    {[](QObject* Object) {
+         const auto* Slider = dynamic_cast<TTrackBar*>(Object);
+         return Slider != nullptr && Slider->ReadsOwnScale();
+     },
+     [](QObject* Object) -> QAccessibleInterface* {
+         return new ScaledSliderAccessible(static_cast<TTrackBar*>(Object));
+     }},
     // The pie dial reads as a progress bar whose value is the dial's progress, 0 to 100.
     {IsOneOf<TGauge>,
      [](QObject* Object) -> QAccessibleInterface* {
@@ -146,7 +191,7 @@ QAccessibleInterface* WidgetLayerAccessible(const QString&, QObject* Object)
 bool HasOwnInterface(QAccessibleInterface* Interface)
 {
     return dynamic_cast<ReadOnlyValueAccessible*>(Interface) || dynamic_cast<LabelAccessible*>(Interface) ||
-           dynamic_cast<RoleAccessible*>(Interface);
+           dynamic_cast<RoleAccessible*>(Interface) || dynamic_cast<ScaledSliderAccessible*>(Interface);
 }
 
 // Enter presses the focused button, as Space does; Qt leaves Enter to default buttons of dialogs only.
@@ -185,6 +230,8 @@ void LetEnterPressButtons(TForm1& Form)
 
 void SetAccessibleNames(TForm1& Form)
 {
+    // The voltage slider reads in volts: its position runs from 500 V at the top to 0 V at the bottom.
+    Form.TrackBar1().SetReadScale(VoltageSliderMax, -1, QStringLiteral(" V"));
     QAccessible::installFactory(WidgetLayerAccessible);
     // Qt may have made and cached its plain interface for our widgets already, listening assistive program or not:
     // a change of name does so, and since Qt 6.8 so does the window title that the constructor sets (the window then
@@ -209,7 +256,7 @@ void SetAccessibleNames(TForm1& Form)
     Form.PaintBox1().setAccessibleName(QStringLiteral("Blickfeld"));
 
     Form.TrackBar1().setAccessibleName(QStringLiteral("Spannung"));
-    Form.TrackBar1().setAccessibleDescription(QStringLiteral("Position 0 oben ist 500 V, Position 500 unten ist 0 V"));
+    Form.TrackBar1().setAccessibleDescription(QStringLiteral("Volt"));
     Form.UpDown1().setAccessibleName(QStringLiteral("Spannung ±1 V"));
     Form.UpDown1().UpButton()->setAccessibleName(QStringLiteral("Spannung +1 V"));
     Form.UpDown1().DownButton()->setAccessibleName(QStringLiteral("Spannung −1 V"));

@@ -140,6 +140,8 @@ void TForm1::BuildLayout()
     FButton3->setEnabled(false);
     FEdit6 = new TEdit(FPanel7, {56, 83, 41, 22}, Bold13, clWindowText, true);
     FEdit6->setVisible(false);
+    // A measurement's result: selectable and copyable, but a stray key must not change it.
+    FEdit6->setReadOnly(true);
 
     FPanel9 = new TPanel(this, {853, 560, 153, 89}, PanelGray, true);
     FLabel3 = new TLabel(FPanel9, {16, 17}, QStringLiteral("Simulationsgeschw."), Regular13, clWhite, PanelGray);
@@ -157,6 +159,7 @@ void TForm1::BuildLayout()
     FLabel6->setVisible(false);
     FEdit8 = new TEdit(FPanel11, {56, 34, 49, 22}, Bold13, clBlack, true);
     FEdit8->setVisible(false);
+    FEdit8->setReadOnly(true);
 
     // The information overlay; last created, so it lies above everything when shown.
     FPanel10 = new TPanel(this, {8, 8, 998, 705}, PanelGray, true);
@@ -186,6 +189,11 @@ void TForm1::BuildLayout()
         setTabOrder(TabOrder[I - 1], TabOrder[I]);
     }
     FTrackBar1->setFocus();
+    // The stopwatch's three buttons share one place: each hands the focus to the one that takes its place ("Reset"
+    // to "Sprühen" when "Start" is greyed).
+    FButton3->SetFocusHeirs({FButton6});
+    FButton6->SetFocusHeirs({FButton7});
+    FButton7->SetFocusHeirs({FButton3, FButton2});
 }
 
 void TForm1::BindHandlers()

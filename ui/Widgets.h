@@ -19,6 +19,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <functional>
+#include <vector>
 
 #include "FieldView.h"
 #include "JpegPage.h"
@@ -90,8 +91,16 @@ public:
     void SetEnabled(bool Value) override { setEnabled(Value); }
     // Runs the handler directly: QAbstractButton::click would do nothing on a disabled button.
     void Click() override;
+    // A focused button that hides hands the focus on to the first of Heirs that is shown and enabled, or, when that
+    // one is still hidden, to it as soon as it shows; without heirs Qt moves the focus to the next control.
+    void SetVisible(bool Value) override;
+    void SetFocusHeirs(std::vector<TButton*> Heirs) { FHeirs = std::move(Heirs); }
 
     EventHandler OnClick;
+
+private:
+    std::vector<TButton*> FHeirs;
+    bool FTakesFocusWhenShown = false;
 };
 
 // An edit box whose text is always shown in full: a text too wide for the box at the layout's font is drawn in a
@@ -122,6 +131,13 @@ public:
               int StartPosition);
     int Position() const override { return value(); }
     void SetPosition(int Value) override;
+    // What assistive programs read as the slider's value: Offset + Sign * position, in Unit ("" reads the position).
+    void SetReadScale(int Offset, int Sign, const QString& Unit);
+    int ReadAt(int Position) const { return FReadOffset + FReadSign * Position; }
+    int ReadValue() const { return ReadAt(value()); }
+    bool ReadsOwnScale() const { return !FReadUnit.isEmpty(); }
+    void SetReadValue(int Value);  // moves the slider as the user would, to the position that reads Value
+    const QString& ReadUnit() const { return FReadUnit; }
 
     EventHandler OnChange;
 
@@ -136,6 +152,9 @@ private:
     void MoveBy(int Delta);
     bool FProgrammatic = false;
     int FWheelRemainder = 0;
+    int FReadOffset = 0;
+    int FReadSign = 1;
+    QString FReadUnit;
 };
 
 // Two stacked arrow buttons over a position Min..Max; the upper arrow counts up.
