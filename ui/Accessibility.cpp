@@ -2,9 +2,11 @@
 #include "Accessibility.h"
 
 #include <QAccessible>
+#include <QAccessibleObject>
 #include <QAccessibleValueInterface>
 #include <QAccessibleWidget>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QToolButton>
 #include <algorithm>
@@ -12,6 +14,7 @@
 #include <iterator>
 #include <utility>
 
+#include "Narration.h"
 #include "Unit1.h"
 #include "Widgets.h"
 
@@ -92,6 +95,212 @@ private:
     TTrackBar* FSlider;
 };
 
+// A picture that reads as text: the field of view as its description, an information page as the page's words.
+// Assistive programs that review the screen place each character, so the lines are laid out evenly over the picture.
+class TextPictureAccessible : public QAccessibleWidget, public QAccessibleTextInterface {
+public:
+    TextPictureAccessible(QWidget* Widget, std::function<QString()> Text, bool AlsoDescription)
+        : QAccessibleWidget(Widget, QAccessible::Graphic), FText(std::move(Text)), FAlsoDescription(AlsoDescription)
+    {
+    }
+
+    void* interface_cast(QAccessible::InterfaceType Type) override
+    {
+        if (Type == QAccessible::TextInterface) {
+            return static_cast<QAccessibleTextInterface*>(this);
+        }
+        return QAccessibleWidget::interface_cast(Type);
+    }
+    QString text(QAccessible::Text Kind) const override
+    {
+        if (Kind == QAccessible::Description && FAlsoDescription) {
+            return FText();
+        }
+        return QAccessibleWidget::text(Kind);
+    }
+
+    void selection(int, int* Start, int* End) const override { *Start = *End = 0; }
+    int selectionCount() const override { return 0; }
+    void addSelection(int, int) override {}
+    void removeSelection(int) override {}
+    void setSelection(int, int, int) override {}
+    int cursorPosition() const override { return 0; }
+    void setCursorPosition(int) override {}
+    QString text(int Start, int End) const override { return FText().mid(Start, End - Start); }
+    int characterCount() const override { return static_cast<int>(FText().size()); }
+    QRect characterRect(int Offset) const override
+    {
+        const Layout L = Lay();
+        const QPoint Corner = widget()->mapToGlobal(QPoint(0, 0));
+        return {Corner + QPoint(L.Column(Offset) * L.Width, L.Line(Offset) * L.Height), QSize(L.Width, L.Height)};
+    }
+    int offsetAtPoint(const QPoint& Point) const override
+    {
+        const Layout L = Lay();
+        const QPoint Local = widget()->mapFromGlobal(Point);
+        return L.Offset(Local.y() / L.Height, Local.x() / L.Width);
+    }
+    void scrollToSubstring(int, int) override {}
+    QString attributes(int, int* Start, int* End) const override
+    {
+        *Start = 0;
+        *End = characterCount();
+        return {};
+    }
+
+private:
+    // Where each character sits: lines one under the other, characters of one width.
+    struct Layout {
+        QStringList Lines;
+        int Width = 1;
+        int Height = 1;
+        int Line(int Offset) const
+        {
+            int Index = 0;
+            for (; Index + 1 < Lines.size() && Offset > Lines[Index].size(); ++Index) {
+                Offset -= static_cast<int>(Lines[Index].size()) + 1;
+            }
+            return Index;
+        }
+        int Column(int Offset) const
+        {
+            for (int Index = 0; Index + 1 < Lines.size() && Offset > Lines[Index].size(); ++Index) {
+                Offset -= static_cast<int>(Lines[Index].size()) + 1;
+            }
+            return Offset;
+        }
+        int Offset(int LineIndex, int ColumnIndex) const
+        {
+            int Result = 0;
+            for (int Index = 0; Index < LineIndex && Index + 1 < Lines.size(); ++Index) {
+                Result += static_cast<int>(Lines[Index].size()) + 1;
+            }
+            const int Last = static_cast<int>(Lines.value(std::min<int>(LineIndex, Lines.size() - 1)).size());
+            return Result + std::clamp(ColumnIndex, 0, Last);
+        }
+    };
+    Layout Lay() const
+    {
+        Layout L;
+        L.Lines = FText().split(QLatin1Char('\n'));
+        qsizetype Longest = 1;
+        for (const QString& Line : L.Lines) {
+            Longest = std::max(Longest, Line.size());
+        }
+        const QSize Size = widget()->size();
+        L.Height = std::max<int>(1, Size.height() / std::max<int>(1, static_cast<int>(L.Lines.size())));
+        L.Width = std::max<int>(1, Size.width() / static_cast<int>(Longest));
+        return L;
+    }
+
+    std::function<QString()> FText;
+    bool FAlsoDescription;
+};
+
+// The announcer reads as a notification whose name is what it last said (before announcement events existed).
+class AnnouncerAccessible : public QAccessibleObject {
+public:
+    explicit AnnouncerAccessible(Announcer* Voice) : QAccessibleObject(Voice), FVoice(Voice) {}
+    QAccessibleInterface* parent() const override { return QAccessible::queryAccessibleInterface(FVoice->parent()); }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QString text(QAccessible::Text Kind) const override
+    {
+        return Kind == QAccessible::Name ? FVoice->Words() : QString();
+    }
+    QAccessible::Role role() const override { return QAccessible::Notification; }
+    QAccessible::State state() const override { return {}; }
+
+private:
+    Announcer* FVoice;
+};
+
+// An edit box reads as its text. Qt's own interface gives screen readers an empty run of text attributes, which
+// they take as the end of the text: the box's value was read one character short.
+class EditAccessible : public QAccessibleWidget,
+                       public QAccessibleTextInterface,
+                       public QAccessibleEditableTextInterface {
+public:
+    explicit EditAccessible(TEdit* Edit) : QAccessibleWidget(Edit, QAccessible::EditableText), FEdit(Edit) {}
+
+    void* interface_cast(QAccessible::InterfaceType Type) override
+    {
+        if (Type == QAccessible::TextInterface) {
+            return static_cast<QAccessibleTextInterface*>(this);
+        }
+        if (Type == QAccessible::EditableTextInterface) {
+            return static_cast<QAccessibleEditableTextInterface*>(this);
+        }
+        return QAccessibleWidget::interface_cast(Type);
+    }
+    QString text(QAccessible::Text Kind) const override
+    {
+        if (Kind == QAccessible::Value) {
+            return FEdit->text();
+        }
+        return QAccessibleWidget::text(Kind);
+    }
+    QAccessible::State state() const override
+    {
+        QAccessible::State State = QAccessibleWidget::state();
+        State.editable = !FEdit->isReadOnly();
+        State.readOnly = FEdit->isReadOnly();
+        State.selectableText = true;
+        return State;
+    }
+
+    void selection(int Index, int* Start, int* End) const override
+    {
+        *Start = *End = 0;
+        if (Index == 0 && FEdit->hasSelectedText()) {
+            *Start = FEdit->selectionStart();
+            *End = *Start + static_cast<int>(FEdit->selectedText().size());
+        }
+    }
+    int selectionCount() const override { return FEdit->hasSelectedText() ? 1 : 0; }
+    void addSelection(int Start, int End) override { setSelection(0, Start, End); }
+    void removeSelection(int) override { FEdit->deselect(); }
+    void setSelection(int, int Start, int End) override { FEdit->setSelection(Start, End - Start); }
+    int cursorPosition() const override { return FEdit->cursorPosition(); }
+    void setCursorPosition(int Position) override { FEdit->setCursorPosition(Position); }
+    QString text(int Start, int End) const override { return FEdit->text().mid(Start, End - Start); }
+    int characterCount() const override { return static_cast<int>(FEdit->text().size()); }
+    QRect characterRect(int Offset) const override
+    {
+        const QFontMetrics Metrics(FEdit->font());
+        const QString Text = FEdit->text();
+        const int Left = FEdit->contentsRect().left() + FEdit->textMargins().left() + 2;
+        const QRect Local(Left + Metrics.horizontalAdvance(Text.left(Offset)), FEdit->contentsRect().top(),
+                          Metrics.horizontalAdvance(Text.mid(Offset, 1)), FEdit->contentsRect().height());
+        return {FEdit->mapToGlobal(Local.topLeft()), Local.size()};
+    }
+    int offsetAtPoint(const QPoint& Point) const override
+    {
+        return FEdit->cursorPositionAt(FEdit->mapFromGlobal(Point));
+    }
+    void scrollToSubstring(int, int) override {}
+    // One run without attributes over the whole text.
+    QString attributes(int, int* Start, int* End) const override
+    {
+        *Start = 0;
+        *End = characterCount();
+        return {};
+    }
+
+    void deleteText(int Start, int End) override { replaceText(Start, End, QString()); }
+    void insertText(int Offset, const QString& Text) override { replaceText(Offset, Offset, Text); }
+    void replaceText(int Start, int End, const QString& Text) override
+    {
+        if (!FEdit->isReadOnly()) {
+            FEdit->setText(FEdit->text().replace(Start, End - Start, Text));
+        }
+    }
+
+private:
+    TEdit* FEdit;
+};
+
 // A label reads as static text with its caption, without the blanks that pad it on the screen.
 class LabelAccessible : public QAccessibleWidget {
 public:
@@ -151,9 +360,25 @@ constexpr LayerControl LayerControls[] = {
              UpDown, QAccessible::SpinBox, [UpDown] { return UpDown->Position(); }, UpDown->Min(), UpDown->Max(), 1,
              QString());
      }},
+    {IsOneOf<TEdit>,
+     [](QObject* Object) -> QAccessibleInterface* { return new EditAccessible(static_cast<TEdit*>(Object)); }},
     {IsOneOf<TLabel>,
      [](QObject* Object) -> QAccessibleInterface* { return new LabelAccessible(static_cast<TLabel*>(Object)); }},
-    {IsOneOf<TPaintBox, TImage, PageImage>,
+    {IsOneOf<TPaintBox>,
+     [](QObject* Object) -> QAccessibleInterface* {
+         auto* Field = static_cast<TPaintBox*>(Object);
+         return new TextPictureAccessible(
+             Field, [Field] { return Field->Describe ? Field->Describe() : QString(); }, true);
+     }},
+    {IsOneOf<PageImage>,
+     [](QObject* Object) -> QAccessibleInterface* {
+         auto* Page = static_cast<PageImage*>(Object);
+         return new TextPictureAccessible(
+             Page, [Page] { return Page->Text(); }, false);
+     }},
+    {IsOneOf<Announcer>,
+     [](QObject* Object) -> QAccessibleInterface* { return new AnnouncerAccessible(static_cast<Announcer*>(Object)); }},
+    {IsOneOf<TImage>,
      [](QObject* Object) -> QAccessibleInterface* {
          return new RoleAccessible(static_cast<QWidget*>(Object), QAccessible::Graphic);
      }},
@@ -191,7 +416,8 @@ QAccessibleInterface* WidgetLayerAccessible(const QString&, QObject* Object)
 bool HasOwnInterface(QAccessibleInterface* Interface)
 {
     return dynamic_cast<ReadOnlyValueAccessible*>(Interface) || dynamic_cast<LabelAccessible*>(Interface) ||
-           dynamic_cast<RoleAccessible*>(Interface) || dynamic_cast<ScaledSliderAccessible*>(Interface);
+           dynamic_cast<RoleAccessible*>(Interface) || dynamic_cast<ScaledSliderAccessible*>(Interface) ||
+           dynamic_cast<TextPictureAccessible*>(Interface) || dynamic_cast<EditAccessible*>(Interface);
 }
 
 // Enter presses the focused button, as Space does; Qt leaves Enter to default buttons of dialogs only.

@@ -86,6 +86,8 @@ TForm1::TForm1() : QWidget(nullptr)
     SetFieldZoom(LayoutZoom(), Image1Bounds.topLeft(), PaintBox1At);
 
     BuildLayout();
+    FNarration = new Narration(*this);
+    FPaintBox1->Describe = [this] { return FNarration->Description(); };
     // Start positions are in place before any handler is bound, so loading the layout runs none.
     BindHandlers();
     FormCreate();
@@ -165,11 +167,14 @@ void TForm1::BuildLayout()
     FPanel10 = new TPanel(this, {8, 8, 998, 705}, PanelGray, true);
     FPanel10->setVisible(false);
     FLabel7 = new TLabel(FPanel10, {160, 12}, OverlayHeading, LayoutFont(19), clWhite, PanelGray);
-    FImage2 = new PageImage(FPanel10, PageBounds(InfoPage::Information), EmbeddedPageData(InfoPage::Information));
+    FImage2 = new PageImage(FPanel10, PageBounds(InfoPage::Information), EmbeddedPageData(InfoPage::Information),
+                            EmbeddedPageText(InfoPage::Information));
     FImage2->setVisible(false);
-    FImage3 = new PageImage(FPanel10, PageBounds(InfoPage::Instructions), EmbeddedPageData(InfoPage::Instructions));
+    FImage3 = new PageImage(FPanel10, PageBounds(InfoPage::Instructions), EmbeddedPageData(InfoPage::Instructions),
+                            EmbeddedPageText(InfoPage::Instructions));
     FImage3->setVisible(false);
-    FImage4 = new PageImage(FPanel10, PageBounds(InfoPage::Constants), EmbeddedPageData(InfoPage::Constants));
+    FImage4 = new PageImage(FPanel10, PageBounds(InfoPage::Constants), EmbeddedPageData(InfoPage::Constants),
+                            EmbeddedPageText(InfoPage::Constants));
     FImage4->setVisible(false);
     FLabel8 = new TLabel(FPanel10, {840, 680}, CreditLine, Regular13, clWhite, PanelGray);
     FGroupBox1 = new TGroupBox(FPanel10, {780, 48, 201, 249}, QStringLiteral("Infobox"), Bold13, InfoboxYellow);
@@ -200,16 +205,29 @@ void TForm1::BindHandlers()
 {
     FTrackBar1->OnChange = [this] { FExperiment.TrackBar1Change(); };
     FUpDown1->OnClick = [this] { FExperiment.UpDown1Click(); };
-    FButton2->OnClick = [this] { FExperiment.Button2Click(); };
-    FButton1->OnClick = [this] { FExperiment.Button1Click(); };
+    // The spray handler runs the simulation inside it: the count is told from there, once the drops are in.
+    FButton2->OnClick = [this] {
+        FNarration->CountAsked();
+        FExperiment.Button2Click();
+    };
+    FButton1->OnClick = [this] {
+        FNarration->CountAsked();
+        FExperiment.Button1Click();
+    };
     FEnde->OnClick = [this] { FExperiment.EndeClick(); };
     FButton5->OnClick = [this] { Button5Click(); };
     FButton8->OnClick = [this] { Button8Click(); };
     FButton9->OnClick = [this] { Button9Click(); };
     FButton10->OnClick = [this] { Button10Click(); };
     FButton11->OnClick = [this] { Button11Click(); };
-    FButton3->OnClick = [this] { FExperiment.Button3Click(); };
-    FButton6->OnClick = [this] { FExperiment.Button6Click(); };
+    FButton3->OnClick = [this] {
+        FExperiment.Button3Click();
+        FNarration->Say(SpeechThrottle::Result, QStringLiteral("Stoppuhr läuft"));
+    };
+    FButton6->OnClick = [this] {
+        FExperiment.Button6Click();
+        FNarration->Say(SpeechThrottle::Result, ResultWords());
+    };
     FButton7->OnClick = [this] { FExperiment.Button7Click(); };
     FTrackBar2->OnChange = [this] { FExperiment.TrackBar2Change(); };
     FRadioButton1->OnClick = [this] { FExperiment.RadioButton1Click(); };
@@ -242,9 +260,25 @@ void TForm1::CloseMainWindow()
     close();
 }
 
+QString TForm1::ResultWords()
+{
+    // "10,22s" and "189 V" as they are spoken: the units in words.
+    QString Time = QString::fromStdString(FEdit6->Text()).trimmed();
+    Time.chop(Time.endsWith(QLatin1Char('s')) ? 1 : 0);
+    QString Volts = QString::fromStdString(FEdit8->Text()).trimmed();
+    Volts.chop(Volts.endsWith(QLatin1String(" V")) ? 2 : 0);
+    return QStringLiteral("Fallzeit %1 Sekunden, Schwebespannung %2 Volt").arg(Time, Volts);
+}
+
 void TForm1::Button5Click()
 {
+    // The overlay covers the window; "Info" pressed again from the keyboard changes nothing and says nothing.
+    if (FPanel10->Visible()) {
+        return;
+    }
     FPanel10->setVisible(true);
+    FNarration->Say(SpeechThrottle::Result,
+                    QStringLiteral("Infobox geöffnet: Informationen, Anleitung, Konstanten, Infobox schließen"));
 }
 
 void TForm1::Button9Click()
@@ -252,6 +286,7 @@ void TForm1::Button9Click()
     FImage2->setVisible(true);
     FImage3->setVisible(false);
     FImage4->setVisible(false);
+    FNarration->Say(SpeechThrottle::Result, QStringLiteral("Seite Informationen"));
 }
 
 void TForm1::Button10Click()
@@ -259,6 +294,7 @@ void TForm1::Button10Click()
     FImage2->setVisible(false);
     FImage3->setVisible(true);
     FImage4->setVisible(false);
+    FNarration->Say(SpeechThrottle::Result, QStringLiteral("Seite Anleitung"));
 }
 
 void TForm1::Button11Click()
@@ -266,6 +302,7 @@ void TForm1::Button11Click()
     FImage2->setVisible(false);
     FImage3->setVisible(false);
     FImage4->setVisible(true);
+    FNarration->Say(SpeechThrottle::Result, QStringLiteral("Seite Konstanten"));
 }
 
 void TForm1::Button8Click()
@@ -275,6 +312,7 @@ void TForm1::Button8Click()
     FImage2->setVisible(false);
     FImage3->setVisible(false);
     FImage4->setVisible(false);
+    FNarration->Say(SpeechThrottle::Result, QStringLiteral("Infobox geschlossen"));
 }
 
 bool TForm1::event(QEvent* Event)

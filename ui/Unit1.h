@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include "Experiment.h"
+#include "Narration.h"
 #include "Runtime.h"
 #include "Widgets.h"
 
@@ -97,6 +98,8 @@ public:
     void Button10Click();
     void Button11Click();
 
+    Narration& Narrator() { return *FNarration; }
+
 protected:
     bool event(QEvent* Event) override;
     void showEvent(QShowEvent* Event) override;
@@ -106,7 +109,11 @@ private:
     void BuildLayout();
     void BindHandlers();
 
+    // The words a sighted pupil does not need: the results, the pages, the overlay, the field of view.
+    QString ResultWords();
+
     Experiment FExperiment{*this};
+    Narration* FNarration = nullptr;
     bool FActivated = false;
     bool FShownOnce = false;
     int FPumpCount = 0;

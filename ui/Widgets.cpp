@@ -498,8 +498,8 @@ void TImage::paintEvent(QPaintEvent*)
     Painter.drawImage(QPoint(0, 0), FPicture);
 }
 
-PageImage::PageImage(QWidget* Parent, QRect Bounds, QByteArray JpegData)
-    : WidgetControl(Parent), FJpeg(std::move(JpegData))
+PageImage::PageImage(QWidget* Parent, QRect Bounds, QByteArray JpegData, QString Text)
+    : WidgetControl(Parent), FJpeg(std::move(JpegData)), FText(std::move(Text))
 {
     PlaceControl(this, Bounds);
 }

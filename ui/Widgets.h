@@ -208,6 +208,8 @@ public:
     void Refresh() override;
     // Milliseconds between two paints of presented pictures: one frame of the display.
     int FrameInterval() const;
+    // The field in words, for assistive programs.
+    std::function<QString()> Describe;
 
 protected:
     void paintEvent(QPaintEvent* Event) override;
@@ -245,8 +247,10 @@ private:
 // With the layout enlarged it is drawn filtered to the control's size.
 class PageImage : public WidgetControl<QWidget> {
 public:
-    PageImage(QWidget* Parent, QRect Bounds, QByteArray JpegData);
+    PageImage(QWidget* Parent, QRect Bounds, QByteArray JpegData, QString Text = {});
     TJPEGImage& Jpeg() { return FJpeg; }
+    // The page's words, one paragraph a line, as a screen reader reads them.
+    const QString& Text() const { return FText; }
 
 protected:
     void paintEvent(QPaintEvent* Event) override;
@@ -254,6 +258,7 @@ protected:
 private:
     TJPEGImage FJpeg;
     QImage FEnlarged;
+    QString FText;
 };
 
 // A group with the desktop's etched frame (a dark line with a light one inside it) and its caption on the frame's

@@ -306,4 +306,51 @@ TEST_F(Window, ResultsAreSelectableAndCopyableButTypingChangesNothing)
     }
 }
 
+TEST_F(Window, EditBoxesOfferTheirWholeTextAsOneRun)
+{
+    ShowAndActivate();
+    // Screen readers read a box's text run by run of attributes; a run that ends early cuts the value short.
+    for (TEdit* Edit : {&F->Edit2(), &F->Edit6(), &F->Edit8()}) {
+        Edit->SetText("0,25s");
+        QAccessibleTextInterface* Text = Accessible(*Edit)->textInterface();
+        ASSERT_NE(Text, nullptr);
+        for (int Offset = 0; Offset < 5; ++Offset) {
+            int Start = -1;
+            int End = -1;
+            Text->attributes(Offset, &Start, &End);
+            EXPECT_EQ(Start, 0) << Offset;
+            EXPECT_EQ(End, 5) << Offset;
+        }
+        EXPECT_EQ(Text->text(0, Text->characterCount()), QStringLiteral("0,25s"));
+    }
+}
+
+TEST_F(Window, TheFieldAndThePagesReadAsText)
+{
+    ShowAndActivate();
+    QAccessibleInterface* Field = Accessible(F->PaintBox1());
+    EXPECT_EQ(Field->text(QAccessible::Name), QStringLiteral("Blickfeld"));
+    EXPECT_EQ(Field->text(QAccessible::Description), QStringLiteral("Keine Tröpfchen im Blickfeld."));
+    ASSERT_NE(Field->textInterface(), nullptr);
+    EXPECT_EQ(Field->textInterface()->text(0, Field->textInterface()->characterCount()),
+              QStringLiteral("Keine Tröpfchen im Blickfeld."));
+
+    // Each page's words, each line placed on the page where a screen reader's review looks for it.
+    F->Button5().Click();
+    F->Button10().Click();
+    QAccessibleTextInterface* Page = Accessible(F->Image3())->textInterface();
+    ASSERT_NE(Page, nullptr);
+    const QString Words = Page->text(0, Page->characterCount());
+    EXPECT_TRUE(Words.startsWith(QStringLiteral("Anleitung:\nAn der Lupe die Skala einschalten")))
+        << Words.toStdString();
+    const QRect PageArea(F->Image3().mapToGlobal(QPoint(0, 0)), F->Image3().size());
+    for (int Offset = 0; Offset < Page->characterCount(); Offset += 7) {
+        EXPECT_TRUE(PageArea.contains(Page->characterRect(Offset))) << Offset;
+    }
+    int Start = -1;
+    int End = -1;
+    EXPECT_EQ(Page->textAtOffset(0, QAccessible::LineBoundary, &Start, &End), QStringLiteral("Anleitung:\n"));
+    EXPECT_EQ(Page->offsetAtPoint(Page->characterRect(40).center()), 40);
+}
+
 }  // namespace
