@@ -20,6 +20,32 @@
 
 namespace {
 
+// Whether the open information overlay covers a control of the window: a screen reader's review of the screen then
+// reads the overlay's page, not the controls that no one can see.
+bool CoveredByOverlay(const QWidget* Widget)
+{
+    const auto* Form = dynamic_cast<const TForm1*>(Widget->window());
+    if (Form == nullptr || Widget == Form || !Form->Overlay().isVisible()) {
+        return false;
+    }
+    const QWidget& Overlay = Form->Overlay();
+    if (Widget == &Overlay || Overlay.isAncestorOf(Widget)) {
+        return false;
+    }
+    const QRect Area(Widget->mapTo(Form, QPoint(0, 0)), Widget->size());
+    return Overlay.geometry().contains(Area);
+}
+
+// The state of a control as its own interface gives it, hidden from review while the overlay covers it.
+QAccessible::State Uncovered(QAccessible::State State, const QWidget* Widget)
+{
+    if (CoveredByOverlay(Widget)) {
+        State.invisible = true;
+        State.offscreen = true;
+    }
+    return State;
+}
+
 // A control whose value assistive programs may read but not set: the dial only shows the stopwatch, and setting
 // the arrows' position directly would bypass the voltage handler (the arrows are the way to change it).
 class ReadOnlyValueAccessible : public QAccessibleWidget, public QAccessibleValueInterface {
@@ -118,6 +144,7 @@ public:
         }
         return QAccessibleWidget::text(Kind);
     }
+    QAccessible::State state() const override { return Uncovered(QAccessibleWidget::state(), widget()); }
 
     void selection(int, int* Start, int* End) const override { *Start = *End = 0; }
     int selectionCount() const override { return 0; }
@@ -247,7 +274,7 @@ public:
         State.editable = !FEdit->isReadOnly();
         State.readOnly = FEdit->isReadOnly();
         State.selectableText = true;
-        return State;
+        return Uncovered(State, widget());
     }
 
     void selection(int Index, int* Start, int* End) const override
@@ -322,6 +349,7 @@ private:
 class RoleAccessible : public QAccessibleWidget {
 public:
     using QAccessibleWidget::QAccessibleWidget;
+    QAccessible::State state() const override { return Uncovered(QAccessibleWidget::state(), widget()); }
 };
 
 // The widget layer's own controls and the interface each reads as: a type test, and the interface for an object

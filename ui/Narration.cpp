@@ -24,8 +24,11 @@ void Announcer::Announce(const QString& Words)
 #endif
 }
 
-Narration::Narration(TForm1& Form) : QObject(&Form), FForm(Form), FVoice(new Announcer(&Form))
+Narration::Narration(TForm1& Form) : QObject(&Form), FForm(Form)
 {
+    for (Announcer*& Voice : FVoices) {
+        Voice = new Announcer(&Form);
+    }
     FClock.start();
     FTimer.setInterval(LookInterval);
     connect(&FTimer, &QTimer::timeout, this, [this] { Look(); });
@@ -47,7 +50,8 @@ void Narration::Look()
     const qint64 Now = FClock.elapsed();
     FNarrator.Observe(Now, FForm.RadioButton2().Checked());
     if (const std::optional<std::string> Words = FNarrator.Due(Now)) {
-        FVoice->Announce(QString::fromStdString(*Words));
+        FLastVoice = (FLastVoice + 1) % FVoices.size();
+        FVoices[FLastVoice]->Announce(QString::fromStdString(*Words));
     }
     // The description is read whenever asked; a change is told to listeners now and then, never with every drop step.
     if (Now - FDescriptionToldAt >= DescriptionInterval) {

@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QString>
 #include <QTimer>
+#include <array>
 
 #include "FieldNarrator.h"
 
@@ -35,7 +36,8 @@ public:
     void CountAsked() { FNarrator.CountAsked(); }
     // Said with the next announcement.
     void Say(SpeechThrottle::Topic Topic, const QString& Words);
-    Announcer& Voice() { return *FVoice; }
+    // The announcer that spoke last.
+    Announcer& Voice() { return *FVoices[FLastVoice]; }
 
     // How often the field is looked at, in milliseconds.
     static constexpr int LookInterval = 100;
@@ -46,7 +48,10 @@ private:
     void Look();
 
     TForm1& FForm;
-    Announcer* FVoice;
+    // Screen readers read an announcer's words when they get to its event, which may be after the next
+    // announcement: each announcement has an announcer of its own, taken in turn.
+    std::array<Announcer*, 8> FVoices{};
+    std::size_t FLastVoice = 0;
     FieldNarrator FNarrator;
     QTimer FTimer;
     QElapsedTimer FClock;

@@ -69,6 +69,7 @@ public:
     TPanel& Panel8() { return *FPanel8; }
     TPanel& Panel9() { return *FPanel9; }
     TPanel& Panel10() { return *FPanel10; }
+    const TPanel& Overlay() const { return *FPanel10; }
     TPanel& Panel11() { return *FPanel11; }
     TLabel& Label2() { return *FLabel2; }
     TLabel& Label3() { return *FLabel3; }
