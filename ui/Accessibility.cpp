@@ -144,7 +144,17 @@ public:
         }
         return QAccessibleWidget::text(Kind);
     }
-    QAccessible::State state() const override { return Uncovered(QAccessibleWidget::state(), widget()); }
+    QAccessible::State state() const override
+    {
+        QAccessible::State State = Uncovered(QAccessibleWidget::state(), widget());
+        // Assistive programs learn of a page that shows only that it is showing now, not that it is visible: it
+        // reads as always visible and is off the screen while hidden.
+        if (State.invisible && !CoveredByOverlay(widget())) {
+            State.invisible = false;
+            State.offscreen = true;
+        }
+        return State;
+    }
 
     void selection(int, int* Start, int* End) const override { *Start = *End = 0; }
     int selectionCount() const override { return 0; }
@@ -481,6 +491,47 @@ void LetEnterPressButtons(TForm1& Form)
 }
 
 }  // namespace
+
+void TellOverlayChanged(TForm1& Form)
+{
+    // Screen readers keep what they learnt of a control's visibility; they are told of every control that the
+    // overlay now covers or uncovers, and of the pages, which show and hide with it.
+    QList<QWidget*> Changed;
+    for (QObject* Child : Form.children()) {
+        auto* Widget = qobject_cast<QWidget*>(Child);
+        if (Widget != nullptr && Widget != &Form.Panel10() && !Widget->isHidden()) {
+            Changed.append(Widget);
+        }
+    }
+    for (QWidget* Page : {static_cast<QWidget*>(&Form.Image2()), static_cast<QWidget*>(&Form.Image3()),
+                          static_cast<QWidget*>(&Form.Image4())}) {
+        // A page that shows is made anew for them: what they kept of it says it is not visible, and they hear only
+        // that it is showing again.
+        QAccessibleInterface* Old = QAccessible::queryAccessibleInterface(Page);
+        if (Old == nullptr || !Page->isVisible()) {
+            continue;
+        }
+        QAccessibleEvent Gone(Page, QAccessible::ObjectDestroyed);
+        QAccessible::updateAccessibility(&Gone);
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(Old));
+        QAccessibleEvent Made(Page, QAccessible::ObjectCreated);
+        QAccessible::updateAccessibility(&Made);
+    }
+    for (QWidget* Widget : Changed) {
+        QAccessibleInterface* Interface = QAccessible::queryAccessibleInterface(Widget);
+        if (Interface == nullptr) {
+            continue;
+        }
+        const bool Showing = !Interface->state().invisible;
+        QAccessible::State Visibility;
+        Visibility.invisible = true;
+        Visibility.offscreen = true;
+        QAccessibleStateChangeEvent StateChanged(Widget, Visibility);
+        QAccessible::updateAccessibility(&StateChanged);
+        QAccessibleEvent ShownOrHidden(Widget, Showing ? QAccessible::ObjectShow : QAccessible::ObjectHide);
+        QAccessible::updateAccessibility(&ShownOrHidden);
+    }
+}
 
 void SetAccessibleNames(TForm1& Form)
 {

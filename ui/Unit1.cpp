@@ -279,6 +279,7 @@ void TForm1::Button5Click()
     FPanel10->setVisible(true);
     FNarration->Say(SpeechThrottle::Result,
                     QStringLiteral("Infobox geöffnet: Informationen, Anleitung, Konstanten, Infobox schließen"));
+    TellOverlayChanged(*this);
 }
 
 void TForm1::Button9Click()
@@ -287,6 +288,7 @@ void TForm1::Button9Click()
     FImage3->setVisible(false);
     FImage4->setVisible(false);
     FNarration->Say(SpeechThrottle::Result, QStringLiteral("Seite Informationen"));
+    TellOverlayChanged(*this);
 }
 
 void TForm1::Button10Click()
@@ -295,6 +297,7 @@ void TForm1::Button10Click()
     FImage3->setVisible(true);
     FImage4->setVisible(false);
     FNarration->Say(SpeechThrottle::Result, QStringLiteral("Seite Anleitung"));
+    TellOverlayChanged(*this);
 }
 
 void TForm1::Button11Click()
@@ -303,6 +306,7 @@ void TForm1::Button11Click()
     FImage3->setVisible(false);
     FImage4->setVisible(true);
     FNarration->Say(SpeechThrottle::Result, QStringLiteral("Seite Konstanten"));
+    TellOverlayChanged(*this);
 }
 
 void TForm1::Button8Click()
@@ -313,6 +317,7 @@ void TForm1::Button8Click()
     FImage3->setVisible(false);
     FImage4->setVisible(false);
     FNarration->Say(SpeechThrottle::Result, QStringLiteral("Infobox geschlossen"));
+    TellOverlayChanged(*this);
 }
 
 bool TForm1::event(QEvent* Event)

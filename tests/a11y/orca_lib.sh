@@ -28,7 +28,7 @@ orca_start() {
 
 # Everything Orca has spoken so far, one utterance a line.
 orca_spoken() {
-  grep -a 'SPEECH OUTPUT:' "$ORCA_LOG" 2>/dev/null | sed "s/^.*SPEECH OUTPUT: '//; s/' *{'established'.*$//"
+  grep -a 'SPEECH OUTPUT:' "$ORCA_LOG" 2>/dev/null | sed "s/^.*SPEECH OUTPUT: '//; s/' *\\[\\?{'established'.*$//"
 }
 
 # From now on, orca_wait_spoken looks only at what is spoken after this.
