@@ -11,7 +11,6 @@ a11y_in_session "$@"
 program=$1
 source "$2"
 source "$(dirname "$2")/ui_lib.sh"
-source "$(dirname "$2")/tools/experiment.sh"
 source "$(dirname "$0")/orca_lib.sh"
 # Waits on a busy machine: Orca and the program each take their time for every utterance.
 E2E_PATIENCE=${E2E_PATIENCE:-120}
@@ -151,6 +150,23 @@ else
 fi
 heard_time=$(echo "$result" | sed -n 's/.*Fallzeit \([0-9,]*\) Sekunden.*/\1/p')
 heard_volts=$(echo "$result" | sed -n 's/.*Schwebespannung \([0-9]*\) Volt.*/\1/p')
+# The numbers heard are the numbers in the window's boxes, read through the accessibility bus without touching the
+# focus.
+box_text() {
+  /usr/bin/python3 - "$E2E_PID" "$1" <<'PY'
+import sys, pyatspi
+for app in pyatspi.Registry.getDesktop(0):
+    if app is not None and app.get_process_id() == int(sys.argv[1]):
+        found = pyatspi.findDescendant(app, lambda o: o.name == sys.argv[2] and o.getRoleName() == "text")
+        print(found.queryText().getText(0, -1) if found else "")
+PY
+}
+shown_time=$(box_text Fallzeit)
+shown_volts=$(box_text Schwebespannung)
+[ "${shown_time}" = "${heard_time}s" ] && e2e_pass "the fall time heard is the one shown ($shown_time)" ||
+  e2e_fail "fall time heard \"$heard_time\", shown \"$shown_time\""
+[ "${shown_volts}" = "${heard_volts} V" ] && e2e_pass "the floating voltage heard is the one shown ($shown_volts)" ||
+  e2e_fail "floating voltage heard \"$heard_volts\", shown \"$shown_volts\""
 [ "$heard_volts" = "$floating" ] && e2e_pass "the floating voltage heard is the one set by ear ($floating V)" ||
   e2e_fail "floating voltage heard: $heard_volts, set by ear: $floating"
 
@@ -171,12 +187,17 @@ orca_mark
 # Up to the review's first line, then line by line down.
 for _ in 1 2 3 4 5 6 7 8; do xdotool key KP_Home; done
 orca_wait_spoken '^Anleitung:' || e2e_fail "review did not reach the page's heading: $(orca_since_mark | tr '\n' '|')"
-for _ in 1 2 3 4 5 6; do
+# Each next line once Orca has said the one before.
+review_said=$(orca_since_mark | wc -l)
+for _ in $(seq 10); do
+  orca_heard 'Abstand der Skalenlinien' && break
   xdotool key KP_Page_Up
-  orca_wait_spoken 'Abstand der Skalenlinien' 15 && break
+  said_more() { [ "$(orca_since_mark | wc -l)" -gt "$review_said" ]; }
+  e2e_poll "$E2E_PATIENCE" said_more || break
+  review_said=$(orca_since_mark | wc -l)
 done
 review=$(orca_since_mark)
-for line in 'An der Lupe die Skala einschalten' 'dass es schwebt' 'Der Abstand der Skalenlinien beträgt s gleich 1 mal 10 hoch minus 5 m'; do
+for line in 'An der Lupe die Skala einschalten' 'dass es schwebt' 'Abstand der Skalenlinien beträgt s gleich 1 mal 10 hoch minus 5 m'; do
   if echo "$review" | grep -q "$line"; then e2e_pass "review read \"$line\""; else e2e_fail "review did not read \"$line\""; fi
 done
 if echo "$review" | grep -E -q 'Sprühen|Simulationsgeschwindigkeit|Spannung Schieber'; then
@@ -185,17 +206,17 @@ else
   e2e_pass "review read the page, not the covered controls"
 fi
 
-# The numbers heard are the numbers the window shows (copied from the boxes as a pupil copies them).
 press_until '^Infobox schließen Druckknopf' Tab && orca_key space
-shown_time=$(read_edit $EDIT6_AT)
-shown_volts=$(read_edit $EDIT8_AT)
-[ "${shown_time}" = "${heard_time}s" ] && e2e_pass "the fall time heard is the one shown ($shown_time)" ||
-  e2e_fail "fall time heard \"$heard_time\", shown \"$shown_time\""
-[ "${shown_volts}" = "${heard_volts} V" ] && e2e_pass "the floating voltage heard is the one shown ($shown_volts)" ||
-  e2e_fail "floating voltage heard \"$heard_volts\", shown \"$shown_volts\""
+orca_wait_spoken 'Infobox geschlossen' && e2e_pass "closing the overlay is told" || e2e_fail "closing the overlay was not told"
 
 echo "--- what Orca said ---"
 orca_spoken | grep -v -E "^(Tab|Umschalt links|Leerzeichen|Pfeil nach (oben|unten)) ?$"
 e2e_close_window
+# Qt's bridge hands every key to the screen reader first and warns when the answer comes late on a busy machine;
+# that warning is the bridge's, anything else on stderr is the program's.
+grep -v 'QSpiApplication::keyEventError' "$E2E_TMP/stderr" >"$E2E_TMP/stderr.own"
+late=$(grep -c 'QSpiApplication::keyEventError' "$E2E_TMP/stderr")
+[ "$late" -gt 0 ] && echo "note: $late keys were answered late by the screen reader"
+mv "$E2E_TMP/stderr.own" "$E2E_TMP/stderr"
 e2e_expect_clean_exit
 e2e_finish
