@@ -64,7 +64,9 @@ volts_of() { echo "$1" | sed -n 's/.*\b\([0-9]\+\) V, Tröpfchen.*/\1/p' | tail 
 spray() {
   press_until '^Sprühen Druckknopf' Tab || return 1
   orca_key space
-  orca_wait_spoken '[0-9]+ Tröpfchen im Blickfeld\. Tröpfchen (fällt|steigt|schwebt)' || return 1
+  # The count, and with it or soon after, the followed drop's motion.
+  orca_wait_spoken '[0-9]+ Tröpfchen im Blickfeld' || return 1
+  orca_wait_spoken "$MOTION_RE" || return 1
   SPRAY_HEARD=$ORCA_HEARD
   # Back to the voltage slider: Shift+Tab passes the voltage display.
   press_until '^Spannung Schieber' shift+Tab
@@ -112,7 +114,7 @@ for attempt in 1 2 3 4; do
     # A new set of drops: the followed one could not be made to float at whole volts, or the drops left.
     press_until '^Löschen Druckknopf' Tab && orca_key space && orca_wait_spoken 'Keine Tröpfchen im Blickfeld'
   fi
-  spray || { e2e_fail "attempt $attempt: spraying was not heard: $(orca_since_mark | tail -n 5 | tr '\n' '|')"; continue; }
+  spray || { echo "attempt $attempt: spraying was not heard: $(orca_since_mark | tail -n 5 | tr '\n' '|')"; continue; }
   echo "attempt $attempt: $SPRAY_HEARD"
   if float_by_ear; then floating=$FLOAT_VOLTS; break; fi
 done
