@@ -75,9 +75,12 @@ spray() {
 # float_by_ear: moves the voltage by what is spoken until the followed drop floats. Each key's new voltage is
 # spoken with the drop's answer; from two answers the voltage where the speed vanishes is estimated.
 float_by_ear() {
-  local volts=95 speed target keys key n prev_volts="" prev_speed="" step
+  local volts speed target keys key n prev_volts="" prev_speed="" step
+  # The voltage last heard (95 V at the start).
+  volts=$(orca_spoken | grep -E -o '\b[0-9]+ V, Tröpfchen' | tail -n1 | cut -d' ' -f1)
+  volts=${volts:-95}
   speed=$(speed_of "$SPRAY_HEARD")
-  for n in $(seq 30); do
+  for n in $(seq 40); do
     [ "$speed" = 0 ] && { FLOAT_VOLTS=$volts; return 0; }
     if [ -n "$prev_speed" ] && [ "$prev_volts" != "$volts" ]; then
       target=$(awk -v u1="$prev_volts" -v v1="$prev_speed" -v u2="$volts" -v v2="$speed" \
@@ -93,12 +96,13 @@ float_by_ear() {
     [ "$target" -lt 1 ] && target=1
     step=$((target - volts))
     if [ "$step" -gt 0 ]; then key=Up; else key=Down; step=$((-step)); fi
-    [ "$step" -gt 40 ] && step=40
+    # A few keys at a time: on a busy machine each key waits for the screen reader.
+    [ "$step" -gt 10 ] && step=10
     keys=()
     for _ in $(seq "$step"); do keys+=("$key"); done
     orca_key "${keys[@]}"
     if [ "$key" = Up ]; then target=$((volts + step)); else target=$((volts - step)); fi
-    orca_wait_spoken "\b$target V, $MOTION_RE" || return 1
+    orca_wait_spoken "\b$target V, $MOTION_RE" $((3 * E2E_PATIENCE)) || return 1
     prev_volts=$volts
     prev_speed=$speed
     volts=$target
