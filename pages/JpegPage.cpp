@@ -178,6 +178,18 @@ QByteArray EmbeddedPageData(InfoPage Page)
     return File.readAll();
 }
 
+QString EmbeddedPageText(InfoPage Page)
+{
+    // The text lies beside the picture, made from the same source: "information.jpg" and "information.txt".
+    QString Name = QString::fromLatin1(PageResource(Page));
+    Name.replace(QLatin1String(".jpg"), QLatin1String(".txt"));
+    QFile File(Name);
+    if (!File.open(QIODevice::ReadOnly)) {
+        return QString();
+    }
+    return QString::fromUtf8(File.readAll()).trimmed();
+}
+
 QSize PageSize(InfoPage Page)
 {
     switch (Page) {

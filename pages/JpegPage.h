@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QImage>
 #include <QSize>
+#include <QString>
 #include <utility>
 
 // Decodes JPEG data into a 24-bit picture (QImage::Format_RGB888). Returns a null QImage when the data cannot be
@@ -28,5 +29,7 @@ private:
 enum class InfoPage { Information, Instructions, Constants };
 // The embedded JPEG data of a page.
 QByteArray EmbeddedPageData(InfoPage Page);
+// The words of a page, one paragraph or formula a line, as a screen reader reads them.
+QString EmbeddedPageText(InfoPage Page);
 // The page's size in pixels: 746 x 641, 746 x 301, 746 x 243.
 QSize PageSize(InfoPage Page);

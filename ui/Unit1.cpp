@@ -86,6 +86,8 @@ TForm1::TForm1() : QWidget(nullptr)
     SetFieldZoom(LayoutZoom(), Image1Bounds.topLeft(), PaintBox1At);
 
     BuildLayout();
+    FNarration = new Narration(*this);
+    FPaintBox1->Describe = [this] { return FNarration->Description(); };
     // Start positions are in place before any handler is bound, so loading the layout runs none.
     BindHandlers();
     FormCreate();
@@ -140,6 +142,8 @@ void TForm1::BuildLayout()
     FButton3->setEnabled(false);
     FEdit6 = new TEdit(FPanel7, {56, 83, 41, 22}, Bold13, clWindowText, true);
     FEdit6->setVisible(false);
+    // A measurement's result: selectable and copyable, but a stray key must not change it.
+    FEdit6->setReadOnly(true);
 
     FPanel9 = new TPanel(this, {853, 560, 153, 89}, PanelGray, true);
     FLabel3 = new TLabel(FPanel9, {16, 17}, QStringLiteral("Simulationsgeschw."), Regular13, clWhite, PanelGray);
@@ -157,16 +161,20 @@ void TForm1::BuildLayout()
     FLabel6->setVisible(false);
     FEdit8 = new TEdit(FPanel11, {56, 34, 49, 22}, Bold13, clBlack, true);
     FEdit8->setVisible(false);
+    FEdit8->setReadOnly(true);
 
     // The information overlay; last created, so it lies above everything when shown.
     FPanel10 = new TPanel(this, {8, 8, 998, 705}, PanelGray, true);
     FPanel10->setVisible(false);
     FLabel7 = new TLabel(FPanel10, {160, 12}, OverlayHeading, LayoutFont(19), clWhite, PanelGray);
-    FImage2 = new PageImage(FPanel10, PageBounds(InfoPage::Information), EmbeddedPageData(InfoPage::Information));
+    FImage2 = new PageImage(FPanel10, PageBounds(InfoPage::Information), EmbeddedPageData(InfoPage::Information),
+                            EmbeddedPageText(InfoPage::Information));
     FImage2->setVisible(false);
-    FImage3 = new PageImage(FPanel10, PageBounds(InfoPage::Instructions), EmbeddedPageData(InfoPage::Instructions));
+    FImage3 = new PageImage(FPanel10, PageBounds(InfoPage::Instructions), EmbeddedPageData(InfoPage::Instructions),
+                            EmbeddedPageText(InfoPage::Instructions));
     FImage3->setVisible(false);
-    FImage4 = new PageImage(FPanel10, PageBounds(InfoPage::Constants), EmbeddedPageData(InfoPage::Constants));
+    FImage4 = new PageImage(FPanel10, PageBounds(InfoPage::Constants), EmbeddedPageData(InfoPage::Constants),
+                            EmbeddedPageText(InfoPage::Constants));
     FImage4->setVisible(false);
     FLabel8 = new TLabel(FPanel10, {840, 680}, CreditLine, Regular13, clWhite, PanelGray);
     FGroupBox1 = new TGroupBox(FPanel10, {780, 48, 201, 249}, QStringLiteral("Infobox"), Bold13, InfoboxYellow);
@@ -186,22 +194,40 @@ void TForm1::BuildLayout()
         setTabOrder(TabOrder[I - 1], TabOrder[I]);
     }
     FTrackBar1->setFocus();
+    // The stopwatch's three buttons share one place: each hands the focus to the one that takes its place ("Reset"
+    // to "Sprühen" when "Start" is greyed).
+    FButton3->SetFocusHeirs({FButton6});
+    FButton6->SetFocusHeirs({FButton7});
+    FButton7->SetFocusHeirs({FButton3, FButton2});
 }
 
 void TForm1::BindHandlers()
 {
     FTrackBar1->OnChange = [this] { FExperiment.TrackBar1Change(); };
     FUpDown1->OnClick = [this] { FExperiment.UpDown1Click(); };
-    FButton2->OnClick = [this] { FExperiment.Button2Click(); };
-    FButton1->OnClick = [this] { FExperiment.Button1Click(); };
+    // The spray handler runs the simulation inside it: the count is told from there, once the drops are in.
+    FButton2->OnClick = [this] {
+        FNarration->CountAsked();
+        FExperiment.Button2Click();
+    };
+    FButton1->OnClick = [this] {
+        FNarration->CountAsked();
+        FExperiment.Button1Click();
+    };
     FEnde->OnClick = [this] { FExperiment.EndeClick(); };
     FButton5->OnClick = [this] { Button5Click(); };
     FButton8->OnClick = [this] { Button8Click(); };
     FButton9->OnClick = [this] { Button9Click(); };
     FButton10->OnClick = [this] { Button10Click(); };
     FButton11->OnClick = [this] { Button11Click(); };
-    FButton3->OnClick = [this] { FExperiment.Button3Click(); };
-    FButton6->OnClick = [this] { FExperiment.Button6Click(); };
+    FButton3->OnClick = [this] {
+        FExperiment.Button3Click();
+        FNarration->Say(SpeechThrottle::Result, QStringLiteral("Stoppuhr läuft"));
+    };
+    FButton6->OnClick = [this] {
+        FExperiment.Button6Click();
+        FNarration->Say(SpeechThrottle::Result, ResultWords());
+    };
     FButton7->OnClick = [this] { FExperiment.Button7Click(); };
     FTrackBar2->OnChange = [this] { FExperiment.TrackBar2Change(); };
     FRadioButton1->OnClick = [this] { FExperiment.RadioButton1Click(); };
@@ -234,9 +260,26 @@ void TForm1::CloseMainWindow()
     close();
 }
 
+QString TForm1::ResultWords()
+{
+    // "10,22s" and "189 V" as they are spoken: the units in words.
+    QString Time = QString::fromStdString(FEdit6->Text()).trimmed();
+    Time.chop(Time.endsWith(QLatin1Char('s')) ? 1 : 0);
+    QString Volts = QString::fromStdString(FEdit8->Text()).trimmed();
+    Volts.chop(Volts.endsWith(QLatin1String(" V")) ? 2 : 0);
+    return QStringLiteral("Fallzeit %1 Sekunden, Schwebespannung %2 Volt").arg(Time, Volts);
+}
+
 void TForm1::Button5Click()
 {
+    // The overlay covers the window; "Info" pressed again from the keyboard changes nothing and says nothing.
+    if (FPanel10->Visible()) {
+        return;
+    }
     FPanel10->setVisible(true);
+    FNarration->Say(SpeechThrottle::Result,
+                    QStringLiteral("Infobox geöffnet: Informationen, Anleitung, Konstanten, Infobox schließen"));
+    TellOverlayChanged(*this);
 }
 
 void TForm1::Button9Click()
@@ -244,6 +287,8 @@ void TForm1::Button9Click()
     FImage2->setVisible(true);
     FImage3->setVisible(false);
     FImage4->setVisible(false);
+    FNarration->Say(SpeechThrottle::Result, QStringLiteral("Seite Informationen"));
+    TellOverlayChanged(*this);
 }
 
 void TForm1::Button10Click()
@@ -251,6 +296,8 @@ void TForm1::Button10Click()
     FImage2->setVisible(false);
     FImage3->setVisible(true);
     FImage4->setVisible(false);
+    FNarration->Say(SpeechThrottle::Result, QStringLiteral("Seite Anleitung"));
+    TellOverlayChanged(*this);
 }
 
 void TForm1::Button11Click()
@@ -258,6 +305,8 @@ void TForm1::Button11Click()
     FImage2->setVisible(false);
     FImage3->setVisible(false);
     FImage4->setVisible(true);
+    FNarration->Say(SpeechThrottle::Result, QStringLiteral("Seite Konstanten"));
+    TellOverlayChanged(*this);
 }
 
 void TForm1::Button8Click()
@@ -267,6 +316,8 @@ void TForm1::Button8Click()
     FImage2->setVisible(false);
     FImage3->setVisible(false);
     FImage4->setVisible(false);
+    FNarration->Say(SpeechThrottle::Result, QStringLiteral("Infobox geschlossen"));
+    TellOverlayChanged(*this);
 }
 
 bool TForm1::event(QEvent* Event)

@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include "Experiment.h"
+#include "Narration.h"
 #include "Runtime.h"
 #include "Widgets.h"
 
@@ -68,6 +69,7 @@ public:
     TPanel& Panel8() { return *FPanel8; }
     TPanel& Panel9() { return *FPanel9; }
     TPanel& Panel10() { return *FPanel10; }
+    const TPanel& Overlay() const { return *FPanel10; }
     TPanel& Panel11() { return *FPanel11; }
     TLabel& Label2() { return *FLabel2; }
     TLabel& Label3() { return *FLabel3; }
@@ -97,6 +99,8 @@ public:
     void Button10Click();
     void Button11Click();
 
+    Narration& Narrator() { return *FNarration; }
+
 protected:
     bool event(QEvent* Event) override;
     void showEvent(QShowEvent* Event) override;
@@ -106,7 +110,11 @@ private:
     void BuildLayout();
     void BindHandlers();
 
+    // The words a sighted pupil does not need: the results, the pages, the overlay, the field of view.
+    QString ResultWords();
+
     Experiment FExperiment{*this};
+    Narration* FNarration = nullptr;
     bool FActivated = false;
     bool FShownOnce = false;
     int FPumpCount = 0;

@@ -5,6 +5,7 @@
 #include "Zoom.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QKeyEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -152,6 +153,32 @@ void TButton::Click()
     }
 }
 
+void TButton::SetVisible(bool Value)
+{
+    if (Value) {
+        setVisible(true);
+        // Taken only if nothing else has had the focus since this button's predecessor gave it up.
+        if (FTakesFocusWhenShown && QApplication::focusWidget() == nullptr && isEnabled()) {
+            setFocus(Qt::OtherFocusReason);
+        }
+        FTakesFocusWhenShown = false;
+        return;
+    }
+    if (hasFocus()) {
+        // Buttons that share a place: the one that takes this one's place takes the focus, so a keyboard user
+        // presses it next without searching; a hidden button in between would otherwise send the focus elsewhere.
+        const auto Shown = std::find_if(FHeirs.begin(), FHeirs.end(),
+                                        [](const TButton* Heir) { return !Heir->isHidden() && Heir->isEnabled(); });
+        if (Shown != FHeirs.end()) {
+            (*Shown)->setFocus(Qt::OtherFocusReason);
+        } else if (!FHeirs.empty() && FHeirs.front()->isHidden()) {
+            FHeirs.front()->FTakesFocusWhenShown = true;
+            clearFocus();
+        }
+    }
+    setVisible(false);
+}
+
 TEdit::TEdit(QWidget* Parent, QRect Bounds, const QFont& Font, TColor TextColour, bool Border)
     : WidgetControl(Parent), FBorder(Border), FBaseFont(Font)
 {
@@ -228,6 +255,18 @@ void TTrackBar::SetPosition(int Value)
     if (OnChange) {
         OnChange();
     }
+}
+
+void TTrackBar::SetReadScale(int Offset, int Sign, const QString& Unit)
+{
+    FReadOffset = Offset;
+    FReadSign = Sign;
+    FReadUnit = Unit;
+}
+
+void TTrackBar::SetReadValue(int Value)
+{
+    setValue(std::clamp((Value - FReadOffset) * FReadSign, minimum(), maximum()));
 }
 
 void TTrackBar::MoveBy(int Delta)
@@ -497,8 +536,8 @@ void TImage::paintEvent(QPaintEvent*)
     Painter.drawImage(QPoint(0, 0), FPicture);
 }
 
-PageImage::PageImage(QWidget* Parent, QRect Bounds, QByteArray JpegData)
-    : WidgetControl(Parent), FJpeg(std::move(JpegData))
+PageImage::PageImage(QWidget* Parent, QRect Bounds, QByteArray JpegData, QString Text)
+    : WidgetControl(Parent), FJpeg(std::move(JpegData)), FText(std::move(Text))
 {
     PlaceControl(this, Bounds);
 }

@@ -91,8 +91,16 @@ public:
     void SetEnabled(bool Value) override { setEnabled(Value); }
     // Runs the handler directly: QAbstractButton::click would do nothing on a disabled button.
     void Click() override;
+    // A focused button that hides hands the focus on to the first of Heirs that is shown and enabled, or, when that
+    // one is still hidden, to it as soon as it shows; without heirs Qt moves the focus to the next control.
+    void SetVisible(bool Value) override;
+    void SetFocusHeirs(std::vector<TButton*> Heirs) { FHeirs = std::move(Heirs); }
 
     EventHandler OnClick;
+
+private:
+    std::vector<TButton*> FHeirs;
+    bool FTakesFocusWhenShown = false;
 };
 
 // An edit box whose text is always shown in full: a text too wide for the box at the layout's font is drawn in a
@@ -123,6 +131,13 @@ public:
               int StartPosition);
     int Position() const override { return value(); }
     void SetPosition(int Value) override;
+    // What assistive programs read as the slider's value: Offset + Sign * position, in Unit ("" reads the position).
+    void SetReadScale(int Offset, int Sign, const QString& Unit);
+    int ReadAt(int Position) const { return FReadOffset + FReadSign * Position; }
+    int ReadValue() const { return ReadAt(value()); }
+    bool ReadsOwnScale() const { return !FReadUnit.isEmpty(); }
+    void SetReadValue(int Value);  // moves the slider as the user would, to the position that reads Value
+    const QString& ReadUnit() const { return FReadUnit; }
 
     EventHandler OnChange;
 
@@ -137,6 +152,9 @@ private:
     void MoveBy(int Delta);
     bool FProgrammatic = false;
     int FWheelRemainder = 0;
+    int FReadOffset = 0;
+    int FReadSign = 1;
+    QString FReadUnit;
 };
 
 // Two stacked arrow buttons over a position Min..Max; the upper arrow counts up.
@@ -190,6 +208,8 @@ public:
     void Refresh() override;
     // Milliseconds between two paints of presented pictures: one frame of the display.
     int FrameInterval() const;
+    // The field in words, for assistive programs.
+    std::function<QString()> Describe;
 
 protected:
     void paintEvent(QPaintEvent* Event) override;
@@ -244,8 +264,10 @@ private:
 // With the layout enlarged it is drawn filtered to the control's size.
 class PageImage : public WidgetControl<QWidget> {
 public:
-    PageImage(QWidget* Parent, QRect Bounds, QByteArray JpegData);
+    PageImage(QWidget* Parent, QRect Bounds, QByteArray JpegData, QString Text = {});
     TJPEGImage& Jpeg() { return FJpeg; }
+    // The page's words, one paragraph a line, as a screen reader reads them.
+    const QString& Text() const { return FText; }
 
 protected:
     void paintEvent(QPaintEvent* Event) override;
@@ -253,6 +275,7 @@ protected:
 private:
     TJPEGImage FJpeg;
     QImage FEnlarged;
+    QString FText;
 };
 
 // A group with the desktop's etched frame (a dark line with a light one inside it) and its caption on the frame's

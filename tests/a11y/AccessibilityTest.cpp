@@ -6,6 +6,7 @@
 #include <QAccessibleActionInterface>
 #include <QAccessibleValueInterface>
 #include <QApplication>
+#include <QClipboard>
 #include <QTest>
 #include <QToolButton>
 #include <functional>
@@ -111,11 +112,13 @@ TEST_F(Window, NoVisibleControlIsLeftWithoutANameOrAsAPlainClient)
 TEST_F(Window, ValuesFollowTheControls)
 {
     ShowAndActivate();
+    // The voltage slider reads in volts, not as its position, which runs the other way.
     QAccessibleValueInterface* Slider = Accessible(F->TrackBar1())->valueInterface();
     ASSERT_NE(Slider, nullptr);
-    EXPECT_EQ(Slider->currentValue().toInt(), 405);
+    EXPECT_EQ(Slider->currentValue().toInt(), 95);
     EXPECT_EQ(Slider->minimumValue().toInt(), 0);
     EXPECT_EQ(Slider->maximumValue().toInt(), 500);
+    EXPECT_EQ(Accessible(F->TrackBar1())->text(QAccessible::Value), QStringLiteral("95 V"));
 
     QAccessibleValueInterface* Dial = Accessible(F->Gauge1())->valueInterface();
     ASSERT_NE(Dial, nullptr);
@@ -136,6 +139,11 @@ TEST_F(Window, ValuesFollowTheControls)
     QAccessibleTextInterface* Text = Accessible(F->Edit8())->textInterface();
     ASSERT_NE(Text, nullptr);
     EXPECT_EQ(Text->text(0, Text->characterCount()), QStringLiteral("95 V"));
+
+    // A value set from outside moves the slider as the user would, with the voltage handler.
+    Slider->setCurrentValue(120);
+    EXPECT_EQ(F->TrackBar1().Position(), 380);
+    EXPECT_EQ(F->Edit2().Text(), "120");
 }
 
 TEST_F(Window, PressActionsRunTheHandlers)
@@ -242,8 +250,107 @@ TEST_F(Window, TheFocusedVoltageSliderFollowsArrowAndPageKeys)
         QTest::keyClick(QApplication::focusWidget(), Row.Key);
         EXPECT_EQ(F->TrackBar1().Position(), Row.Position) << Row.What;
         EXPECT_EQ(F->Edit2().Text(), std::to_string(500 - Row.Position)) << Row.What;
-        EXPECT_EQ(Accessible(F->TrackBar1())->valueInterface()->currentValue().toInt(), Row.Position) << Row.What;
+        EXPECT_EQ(Accessible(F->TrackBar1())->valueInterface()->currentValue().toInt(), 500 - Row.Position) << Row.What;
     }
+}
+
+TEST_F(Window, TheStopwatchButtonsHandTheFocusToTheOneThatTakesTheirPlace)
+{
+    ShowAndActivate();
+    TForm1& W = *F;
+    W.Button3().SetEnabled(true);
+    W.Button3().setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&W] { return QApplication::focusWidget() == &W.Button3(); }));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    EXPECT_EQ(QApplication::focusWidget(), &W.Button6()) << "after Start";
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    EXPECT_EQ(QApplication::focusWidget(), &W.Button7()) << "after Stopp";
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    EXPECT_EQ(QApplication::focusWidget(), &W.Button3()) << "after Reset";
+
+    // With "Start" greyed (the run has ended), "Reset" hands the focus to "Sprühen", which starts the next one.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    ASSERT_EQ(QApplication::focusWidget(), &W.Button7());
+    W.Button3().SetEnabled(false);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    EXPECT_EQ(QApplication::focusWidget(), &W.Button2()) << "after Reset with Start greyed";
+
+    // A button that hides without having the focus takes nothing from where the focus is.
+    W.TrackBar2().setFocus();
+    W.Button3().SetEnabled(true);
+    W.Button3().Click();
+    W.Button6().Click();
+    EXPECT_EQ(QApplication::focusWidget(), &W.TrackBar2());
+}
+
+TEST_F(Window, ResultsAreSelectableAndCopyableButTypingChangesNothing)
+{
+    ShowAndActivate();
+    TForm1& W = *F;
+    W.Button3().SetEnabled(true);
+    W.Button3().Click();
+    W.Button6().Click();
+    for (TEdit* Result : {&W.Edit6(), &W.Edit8()}) {
+        const std::string Shown = Result->Text();
+        Result->setFocus();
+        ASSERT_TRUE(QTest::qWaitFor([Result] { return QApplication::focusWidget() == Result; }));
+        QTest::keyClicks(Result, "7x");
+        QTest::keyClick(Result, Qt::Key_Backspace);
+        QTest::keyClick(Result, Qt::Key_Delete);
+        EXPECT_EQ(Result->Text(), Shown);
+        QTest::keyClick(Result, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(Result, Qt::Key_C, Qt::ControlModifier);
+        EXPECT_EQ(QApplication::clipboard()->text().toStdString(), Shown);
+        EXPECT_TRUE(Accessible(*Result)->state().readOnly);
+    }
+}
+
+TEST_F(Window, EditBoxesOfferTheirWholeTextAsOneRun)
+{
+    ShowAndActivate();
+    // Screen readers read a box's text run by run of attributes; a run that ends early cuts the value short.
+    for (TEdit* Edit : {&F->Edit2(), &F->Edit6(), &F->Edit8()}) {
+        Edit->SetText("0,25s");
+        QAccessibleTextInterface* Text = Accessible(*Edit)->textInterface();
+        ASSERT_NE(Text, nullptr);
+        for (int Offset = 0; Offset < 5; ++Offset) {
+            int Start = -1;
+            int End = -1;
+            Text->attributes(Offset, &Start, &End);
+            EXPECT_EQ(Start, 0) << Offset;
+            EXPECT_EQ(End, 5) << Offset;
+        }
+        EXPECT_EQ(Text->text(0, Text->characterCount()), QStringLiteral("0,25s"));
+    }
+}
+
+TEST_F(Window, TheFieldAndThePagesReadAsText)
+{
+    ShowAndActivate();
+    QAccessibleInterface* Field = Accessible(F->PaintBox1());
+    EXPECT_EQ(Field->text(QAccessible::Name), QStringLiteral("Blickfeld"));
+    EXPECT_EQ(Field->text(QAccessible::Description), QStringLiteral("Keine Tröpfchen im Blickfeld."));
+    ASSERT_NE(Field->textInterface(), nullptr);
+    EXPECT_EQ(Field->textInterface()->text(0, Field->textInterface()->characterCount()),
+              QStringLiteral("Keine Tröpfchen im Blickfeld."));
+
+    // Each page's words, each line placed on the page where a screen reader's review looks for it.
+    F->Button5().Click();
+    F->Button10().Click();
+    QAccessibleTextInterface* Page = Accessible(F->Image3())->textInterface();
+    ASSERT_NE(Page, nullptr);
+    const QString Words = Page->text(0, Page->characterCount());
+    EXPECT_TRUE(Words.startsWith(QStringLiteral("Anleitung:\nAn der Lupe die Skala einschalten")))
+        << Words.toStdString();
+    const QRect PageArea(F->Image3().mapToGlobal(QPoint(0, 0)), F->Image3().size());
+    for (int Offset = 0; Offset < Page->characterCount(); Offset += 7) {
+        EXPECT_TRUE(PageArea.contains(Page->characterRect(Offset))) << Offset;
+    }
+    int Start = -1;
+    int End = -1;
+    EXPECT_EQ(Page->textAtOffset(0, QAccessible::LineBoundary, &Start, &End), QStringLiteral("Anleitung:\n"));
+    EXPECT_EQ(Page->offsetAtPoint(Page->characterRect(40).center()), 40);
 }
 
 }  // namespace
