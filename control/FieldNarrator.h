@@ -10,13 +10,9 @@
 #include <string>
 
 #include "DropTable.h"
+#include "FieldGeometry.h"
 #include "Runtime.h"
 
-// One scale division: the distance between two scale lines, 10 micrometres, 50 field pixels.
-constexpr Extended ScaleDivision = 1e-5L;
-constexpr int ScaleLineCount = 7;
-constexpr int FirstScaleLineRow = 70;
-constexpr int ScaleLineSpacing = 50;
 // A drop slower than this (scale divisions per simulated second) floats: a pupil sees it stand still for a while.
 constexpr double FloatingSpeed = 0.05;
 // Once floating, a drop counts as moving again only above this speed, so that one hovering near the limit does not

@@ -33,7 +33,7 @@ struct ScaleLine {
     int StartColumn;
     int EndColumn;  // not drawn
 };
-constexpr std::array<ScaleLine, 7> ScaleLines = {{
+constexpr std::array<ScaleLine, ScaleLineCount> ScaleLines = {{
     {70, 100, 340},
     {120, 75, 365},
     {170, 55, 385},
@@ -42,6 +42,16 @@ constexpr std::array<ScaleLine, 7> ScaleLines = {{
     {320, 75, 365},
     {370, 100, 340},
 }};
+constexpr bool LinesEvenlySpaced()
+{
+    for (int Line = 0; Line < ScaleLineCount; ++Line) {
+        if (ScaleLines[Line].Row != FirstScaleLineRow + Line * ScaleLineSpacing) {
+            return false;
+        }
+    }
+    return true;
+}
+static_assert(LinesEvenlySpaced());
 
 // ---- Areas changed since the last present --------------------------------------------------------------------
 

@@ -11,6 +11,13 @@ constexpr int FieldSize = 440;
 constexpr int FieldCentre = FieldSize / 2;
 constexpr Extended PixelsPerMetre = 5000000.0L;
 
+// The seven scale lines of the eyepiece, one scale division apart: 10 micrometres, 50 field pixels.
+constexpr int ScaleLineCount = 7;
+constexpr int FirstScaleLineRow = 70;
+constexpr int ScaleLineSpacing = 50;
+constexpr Extended ScaleDivision = 1e-5L;
+static_assert(ScaleDivision * PixelsPerMetre == ScaleLineSpacing);
+
 // Top-left corners of the apparatus picture and of the field of view in the window's layout (pixels at 96 dpi).
 // The field shows the picture's magnifier, so its background is the picture's pixels under it.
 constexpr int ApparatusPictureLeft = 8;
