@@ -6,6 +6,7 @@
 #   install-deps.sh bench     build and run the benchmarks
 #   install-deps.sh package   build the Debian package
 #   install-deps.sh debian13  build and test on Debian 13 in a root of its own (make test-debian13)
+#   install-deps.sh windows   cross-build for Windows (make windows); windows-test also runs it (make test-windows)
 #   install-deps.sh all       everything above
 set -euo pipefail
 
@@ -31,6 +32,13 @@ test_packages=(
 )
 # The start-up benchmark also starts the program as under a desktop, with a session bus and the accessibility bus.
 bench_packages=(libbenchmark-dev "${screen_packages[@]}" at-spi2-core dbus-daemon)
+# The Windows build (make windows): MinGW-w64's posix-thread compilers, the tools that cross-build Qt and libjpeg
+# from their source packages, GoogleTest's source, Wine to run what is built, the MSI maker; the tests add the screen.
+windows_packages=(
+  g++-mingw-w64-x86-64-posix ninja-build nasm dpkg-dev patch googletest wine wine64 msitools wixl zip unzip
+  qt6-translations-l10n
+)
+windows_test_packages=("${windows_packages[@]}" "${screen_packages[@]}" openbox)
 # The Debian 13 check (make test-debian13) makes its root with debootstrap.
 debian13_packages=(debootstrap)
 
@@ -42,8 +50,10 @@ case "$what" in
   bench) packages+=("${bench_packages[@]}") ;;
   package) packages+=("${package_packages[@]}") ;;
   debian13) packages+=("${debian13_packages[@]}") ;;
+  windows) packages+=("${windows_packages[@]}") ;;
+  windows-test) packages+=("${windows_test_packages[@]}") ;;
   all) packages+=("${test_packages[@]}" "${bench_packages[@]}") ;;
-  *) echo "usage: $0 [run|test|bench|package|debian13|all]" >&2; exit 2 ;;
+  *) echo "usage: $0 [run|test|bench|package|debian13|windows|windows-test|all]" >&2; exit 2 ;;
 esac
 
 if [ "$(id -u)" -eq 0 ]; then sudo=""; else sudo="sudo"; fi
