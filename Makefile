@@ -9,6 +9,8 @@ JOBS       ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
 BUILD_WINDOWS ?= build-windows
+# CTEST_ARGS narrows the tests of make test, e.g. -LE e2e.
+CTEST_ARGS ?=
 .PHONY: run test test-asan test-debian13 bench package clean soak windows test-windows
 
 # A build folder configured by `make run` alone has no tests; `make test` and `make bench` switch theirs on, and
@@ -23,7 +25,7 @@ test:
 	@bash scripts/install-deps.sh test
 	cmake -S . -B $(BUILD) -DBUILD_TESTING=ON $(CMAKE_FLAGS)
 	cmake --build $(BUILD) -j $(JOBS)
-	bash scripts/run-tests.sh $(BUILD)
+	bash scripts/run-tests.sh $(BUILD) $(CTEST_ARGS)
 
 test-asan:
 	@bash scripts/install-deps.sh test
