@@ -20,23 +20,37 @@ msiexec() { "$wine" msiexec "$@" >>"$E2E_TMP/msiexec.log" 2>&1; }
 menu_entry() {
   find "$drive/ProgramData/Microsoft/Windows/Start Menu" "$drive/users" -name "$1.lnk" 2>/dev/null | head -n1
 }
-# Installed products with our name, one line each (Wine's uninstaller lists them as Windows' control panel does).
-products() { "$wine" uninstaller --list 2>/dev/null | tr -d '\r' | grep 'Öltröpfchenversuch' || true; }
+# Installed products with our name, one line each with its version (Wine's uninstaller lists them as Windows'
+# control panel does, in the console's code page).
+products() {
+  local code
+  for code in $("$wine" uninstaller --list 2>/dev/null | iconv -f CP850 -t UTF-8 | tr -d '\r' |
+    sed -n 's/^\({[-0-9A-F]*}\)|||Öltröpfchenversuch$/\1/p'); do
+    echo "$code $("$wine" reg query "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\$code" \
+      /v DisplayVersion 2>/dev/null | tr -d '\r' | awk '$1 == "DisplayVersion" {print $3}')"
+  done
+}
 expect() { if eval "$2"; then e2e_pass "$1"; else e2e_fail "$1"; fi; }
 
-# started WHAT COMMAND...: the program's window appears; closed by the window system, it ends with status 0.
+# started WHAT COMMAND...: the program's window appears; closed as by the window manager's close button (Wine hands
+# that to the program as WM_CLOSE), the program ends. A shortcut is opened through the shell, which does not wait for
+# the program: the program's own process is the window's.
 started() {
-  local what=$1
+  local what=$1 program
   shift
   e2e_start_app "$@"
   E2E_WID=$(timeout "$E2E_PATIENCE" xdotool search --sync --onlyvisible --name "Öltröpfchenversuch" 2>/dev/null |
     head -n1)
-  if [ -z "$E2E_WID" ]; then e2e_fail "$what: no window"; kill "$E2E_PID" 2>/dev/null; wineserver -k; return; fi
-  e2e_pass "$what: window shown"
+  if [ -z "$E2E_WID" ]; then e2e_fail "$what: no window"; wineserver -k; return; fi
+  program=$(xprop -id "$E2E_WID" _NET_WM_PID | sed 's/.*= //')
+  e2e_pass "$what: window shown ($(tr '\0' ' ' </proc/"$program"/cmdline 2>/dev/null))"
   import -window root "$shots/msi-$(echo "$what" | tr -c 'a-zA-Z0-9\n' '-').png"
-  xdotool windowclose "$E2E_WID" 2>/dev/null || wmctrl -ic "$E2E_WID"
-  # wine start returns at once; the program itself ends when its window is closed.
-  wineserver -w
+  closed() { ! kill -0 "$program" 2>/dev/null; }
+  wmctrl -ic "$E2E_WID"
+  if e2e_poll "$E2E_PATIENCE" closed; then e2e_pass "$what: ended when its window was closed"; else
+    e2e_fail "$what: still running after its window was closed"
+    wineserver -k
+  fi
   wait "$E2E_PID"
   E2E_PID=""
 }
@@ -44,7 +58,7 @@ started() {
 msiexec /i "$msi" /qn
 expect "silent install of $version exits 0" "[ $? -eq 0 ]"
 expect "oeltropfen.exe under Program Files" "[ -f '$installed/oeltropfen.exe' ]"
-expect "the Qt plugin and the licences beside it" "[ -f '$installed/plugins/platforms/qwindows.dll' ] && [ -d '$installed/Lizenzen' ]"
+expect "the Qt plugin and the licences beside it" "[ -f '$installed/platforms/qwindows.dll' ] && [ -d '$installed/Lizenzen' ]"
 expect "Start-menu entry „Öltröpfchenversuch“" "[ -n \"\$(menu_entry 'Öltröpfchenversuch')\" ]"
 expect "Start-menu entry „Öltröpfchenversuch (Beamer)“" "[ -n \"\$(menu_entry 'Öltröpfchenversuch (Beamer)')\" ]"
 expect "one installed product" "[ \"\$(products | wc -l)\" -eq 1 ]"
