@@ -14,6 +14,9 @@ source "$tests/ui_lib.sh"
 # lib.sh's own screen is not used: the caller's is.
 E2E_XVFB_PID=""
 E2E_PATIENCE=${E2E_PATIENCE:-120}
+# The Linux program's private runtime folder, as lib.sh gives it with its own screen.
+export XDG_RUNTIME_DIR="$E2E_TMP/runtime"
+mkdir -m 0700 "$XDG_RUNTIME_DIR"
 
 wine_program() {
   # The Windows platform plugin, not the X one the Linux tests name.
