@@ -25,12 +25,14 @@ wine_program() {
 }
 
 # Output that a caller redirects reaches it, as from a console program.
-version=$(wine_program --version 2>/dev/null | tr -d '\r')
+# A program that hangs instead of answering fails the check rather than the whole run.
+answer() { timeout "$E2E_PATIENCE" env -u QT_QPA_PLATFORM /usr/lib/wine/wine64 "$folder/oeltropfen.exe" "$@"; }
+version=$(answer --version 2>/dev/null | tr -d '\r')
 case "$version" in
   "oeltropfen "[0-9]*) e2e_pass "--version answers: $version" ;;
   *) e2e_fail "--version answers '$version'" ;;
 esac
-(wine_program --zoom=4 >/dev/null 2>"$E2E_TMP/refused")
+answer --zoom=4 >/dev/null 2>"$E2E_TMP/refused"
 refused=$?
 if [ "$refused" -eq 2 ] && grep -q "außerhalb von 1 bis 3" "$E2E_TMP/refused"; then
   e2e_pass "--zoom=4 is refused with status 2 and a German message"
@@ -84,8 +86,9 @@ if [ -f "$E2E_TMP/linux-start.png" ]; then
     set -- $area
     diff=$(compare -metric AE \( "$E2E_TMP/linux-start.png" -crop "$1" +repage \) \
       \( "$E2E_TMP/windows-start.png" -crop "$1" +repage \) null: 2>&1)
-    if [ "$diff" = 0 ]; then e2e_pass "$2 ($1): same pixels as the Linux build"; else
-      e2e_fail "$2 ($1): $diff pixels differ from the Linux build"
+    what=${*:2}
+    if [ "$diff" = 0 ]; then e2e_pass "$what ($1): same pixels as the Linux build"; else
+      e2e_fail "$what ($1): $diff pixels differ from the Linux build"
     fi
   done
   whole=$(compare -metric AE "$E2E_TMP/linux-start.png" "$E2E_TMP/windows-start.png" null: 2>&1)
