@@ -8,7 +8,10 @@ BUILD_ASAN ?= build-asan
 JOBS       ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: run test test-asan test-debian13 bench package clean soak
+BUILD_WINDOWS ?= build-windows
+# CTEST_ARGS narrows the tests of make test, e.g. -LE e2e.
+CTEST_ARGS ?=
+.PHONY: run test test-asan test-debian13 bench package clean soak windows test-windows
 
 # A build folder configured by `make run` alone has no tests; `make test` and `make bench` switch theirs on, and
 # `make run` then keeps the folder as it is and still builds nothing but the program.
@@ -22,7 +25,7 @@ test:
 	@bash scripts/install-deps.sh test
 	cmake -S . -B $(BUILD) -DBUILD_TESTING=ON $(CMAKE_FLAGS)
 	cmake --build $(BUILD) -j $(JOBS)
-	bash scripts/run-tests.sh $(BUILD)
+	bash scripts/run-tests.sh $(BUILD) $(CTEST_ARGS)
 
 test-asan:
 	@bash scripts/install-deps.sh test
@@ -37,6 +40,19 @@ DEBIAN13_CTEST_ARGS ?=
 test-debian13:
 	@bash scripts/install-deps.sh debian13
 	JOBS=$(JOBS) bash scripts/test-debian13.sh $(DEBIAN13_CTEST_ARGS)
+
+# Windows, cross-built here: MinGW-w64 and a Qt, libjpeg-turbo and GoogleTest built from Debian's sources, kept under
+# /var/cache/oeltropfen/windows and made anew when their versions or options change (as root; scripts/windows-*.sh).
+# `make windows` builds the program and $(BUILD_WINDOWS)/Oeltropfen-<version>-windows-x64.zip and .msi;
+# `make test-windows` builds the tests too and runs them, the ZIP's program and the MSI under Wine on Xvfb.
+windows:
+	@bash scripts/install-deps.sh windows
+	JOBS=$(JOBS) bash scripts/windows-build.sh $(BUILD_WINDOWS) program
+
+test-windows:
+	@bash scripts/install-deps.sh windows-test
+	JOBS=$(JOBS) bash scripts/windows-build.sh $(BUILD_WINDOWS) tests
+	bash scripts/windows-test.sh $(BUILD_WINDOWS)
 
 # --- Reliability: sanitizer options, soak -------------------------------------------------------------------
 # Leaks of system libraries (fontconfig, Qt plugins, X) are suppressed by name; our own code never is.
@@ -72,4 +88,4 @@ package:
 	cd $(BUILD) && cpack -G DEB
 
 clean:
-	rm -rf $(BUILD) $(BUILD_ASAN)
+	rm -rf $(BUILD) $(BUILD_ASAN) $(BUILD_WINDOWS)

@@ -2,8 +2,8 @@
 // Program entry: number formats, the application, the main window, the message loop.
 
 #include <QApplication>
-#include <cstdio>
 
+#include "Answer.h"
 #include "Application.h"
 #include "LaunchOptions.h"
 #include "Runtime.h"
@@ -42,11 +42,13 @@ int main(int argc, char* argv[])
     // Answered before the application exists, so that --help and a mistyped option need no display.
     const LaunchOptions Options = ParseLaunchOptions(ArgumentsOf(argc, argv));
     if (Options.What != LaunchOptions::Action::Start) {
-        std::fputs(Options.Text.toUtf8().constData(), Options.What == LaunchOptions::Action::Answer ? stdout : stderr);
+        DeliverAnswer(Options.Text, Options.What == LaunchOptions::Action::Refuse);
         return Options.ExitStatus;
     }
     InitDecimalSeparator();
     QApplication Application(argc, argv);
+    KeepExtendedPrecision();
+    LoadShippedFonts();
     SetLayoutZoom(Options.Zoom.Fit ? FitZoom(MaximizedClientArea()) : Options.Zoom.Factor);
     LoadPlatformTranslations();
     SetApplicationIdentity();

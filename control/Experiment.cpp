@@ -76,6 +76,8 @@ void Experiment::RunSimulation()
         // The loop pumps events itself so that every handler runs between two passes, and a spray after a clear
         // starts a nested run inside this pump: that nesting is the program's defined behaviour.
         FWindow.ProcessMessages();
+        // A handler may have loaded a DLL that set the FPU to less precision.
+        UseExtendedPrecision();
 
         TimeStep = ComputeTimeStep(SpeedFactor, DropCount);
 

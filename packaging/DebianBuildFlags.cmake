@@ -9,7 +9,8 @@ option(OELTROPFEN_DEBIAN_BUILDFLAGS "Build with Debian's hardening flags from dp
 # Whether this build carries them; the package checker holds the program to them only then.
 set(OELTROPFEN_HARDENED OFF)
 find_program(DPKG_BUILDFLAGS dpkg-buildflags)
-if(NOT OELTROPFEN_DEBIAN_BUILDFLAGS OR NOT DPKG_BUILDFLAGS OR OELTROPFEN_SANITIZE)
+# They are flags for Linux's compilers and linker (MinGW's linker knows no -z): a Windows build goes without.
+if(NOT OELTROPFEN_DEBIAN_BUILDFLAGS OR NOT DPKG_BUILDFLAGS OR OELTROPFEN_SANITIZE OR NOT CMAKE_SYSTEM_NAME STREQUAL "Linux")
   return()
 endif()
 foreach(kind CPPFLAGS CXXFLAGS LDFLAGS)

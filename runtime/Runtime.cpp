@@ -21,6 +21,24 @@
 std::uint32_t RandSeed = 0;
 char DecimalSeparator = '.';
 
+std::uint16_t X87ControlWord()
+{
+    std::uint16_t Word = 0;
+    asm volatile("fnstcw %0" : "=m"(Word));
+    return Word;
+}
+
+void UseExtendedPrecision()
+{
+    constexpr std::uint16_t PrecisionAndRounding = 0x0F00;
+    constexpr std::uint16_t Significand64Nearest = 0x0300;
+    const std::uint16_t Word = X87ControlWord();
+    const std::uint16_t Wanted = static_cast<std::uint16_t>((Word & ~PrecisionAndRounding) | Significand64Nearest);
+    if (Word != Wanted) {
+        asm volatile("fldcw %0" : : "m"(Wanted));
+    }
+}
+
 Extended Int(Extended X)
 {
     return truncl(X);

@@ -13,6 +13,13 @@ using Extended = long double;
 static_assert(std::numeric_limits<Extended>::digits == 64,
               "Extended must be the 80-bit x87 type with a 64-bit significand");
 
+// Sets the x87 unit, which computes every Extended, to a 64-bit significand and rounding to nearest, in which the
+// simulation is defined. Linux starts programs so and Windows at a 53-bit significand (MinGW's start-up code sets
+// 64), and a DLL may set 53 bits again at any time (some graphics drivers do), so the run loop calls this every pass.
+void UseExtendedPrecision();
+// The x87 control word as it is now (precision in bits 8-9, rounding in bits 10-11).
+std::uint16_t X87ControlWord();
+
 // Nearest integer, ties to even (the default rounding mode). Inline: the drop step calls it for every drop.
 inline std::int64_t Round(Extended X)
 {

@@ -2,6 +2,8 @@
 #include "Application.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QLibraryInfo>
 #include <QMessageBox>
@@ -14,6 +16,7 @@
 #include <QTranslator>
 #include <algorithm>
 
+#include "Runtime.h"
 #include "Zoom.h"
 
 namespace {
@@ -69,7 +72,26 @@ public:
     }
 };
 
+// Puts the FPU back to the simulation's precision before every event is handled, so that a handler computes in it
+// even after a DLL lowered it.
+class PrecisionGuard : public QObject {
+public:
+    using QObject::QObject;
+
+    bool eventFilter(QObject* Watched, QEvent* Event) override
+    {
+        UseExtendedPrecision();
+        return QObject::eventFilter(Watched, Event);
+    }
+};
+
 }  // namespace
+
+void KeepExtendedPrecision()
+{
+    UseExtendedPrecision();
+    QCoreApplication::instance()->installEventFilter(new PrecisionGuard(QCoreApplication::instance()));
+}
 
 void SetApplicationIdentity()
 {
@@ -101,6 +123,14 @@ QFont LayoutFont(int PixelHeight, bool Bold)
     Font.setPixelSize(Zoomed(PixelHeight));
     Font.setBold(Bold);
     return Font;
+}
+
+void LoadShippedFonts()
+{
+    const QDir Folder(QCoreApplication::applicationDirPath() + QStringLiteral("/fonts"));
+    for (const QString& Name : Folder.entryList({QStringLiteral("*.ttf")}, QDir::Files, QDir::Name)) {
+        QFontDatabase::addApplicationFont(Folder.filePath(Name));
+    }
 }
 
 void LoadPlatformTranslations()

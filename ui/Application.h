@@ -19,6 +19,14 @@ void SetApplicationIdentity();
 // The layout's sans-serif at a character height in pixels.
 QFont LayoutFont(int PixelHeight, bool Bold = false);
 
+// Sets the FPU to the simulation's precision now and again before every event the application handles (the run loop
+// sets it every pass as well): a DLL that the platform loads may lower it at any time.
+void KeepExtendedPrecision();
+
+// Adds the fonts in the folder "fonts" beside the program, if there is one: the Windows build brings the layout's
+// fonts along, since Windows has none of them; on Linux they come from the system and the folder does not exist.
+void LoadShippedFonts();
+
 // Qt's own texts (context menus, the error box's button) in German, whatever the locale; English if Qt's German
 // translations are not installed.
 void LoadPlatformTranslations();

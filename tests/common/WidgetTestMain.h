@@ -21,6 +21,7 @@ inline int RunWidgetTests(int argc, char* argv[], void (*Prepare)() = nullptr)
     ::testing::InitGoogleTest(&argc, argv);
     QApplication Application(argc, argv);
     QApplication::setApplicationDisplayName(ApplicationTitle);
+    KeepExtendedPrecision();
     SetUpApplicationLook();
     if (Prepare != nullptr) {
         Prepare();

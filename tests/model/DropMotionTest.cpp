@@ -433,3 +433,38 @@ TEST_F(DropMotion, RimTestWithoutRootAgreesWithTheRootNearTheRim)
         }
     }
 }
+
+// The whole simulation as numbers: every drop's X, Y, VY and AY, all ten bytes, after every pass of five sprays run
+// at changing voltages, folded into one FNV-1a digest. The value is this program's on every platform and compiler it
+// builds with (Linux with GCC, Windows with MinGW-w64 run under Wine): a platform whose extended arithmetic, rounding
+// or library functions differ anywhere shows here.
+TEST_F(DropMotion, DigestOfFiveSpraysIsTheSameOnEveryPlatform)
+{
+    std::uint64_t Digest = 14695981039346656037ull;
+    const auto Fold = [&Digest](const Extended& Value) {
+        const auto* Bytes = reinterpret_cast<const unsigned char*>(&Value);
+        for (std::size_t I = 0; I < ExtendedBytes; ++I)
+            Digest = (Digest ^ Bytes[I]) * 1099511628211ull;
+    };
+    RandSeed = 19700101u;
+    long Steps = 0;
+    for (int Round = 0; Round < 5; ++Round) {
+        SprayDrops();
+        for (int Pass = 0; Pass < 40000 && DropCount > 0; ++Pass) {
+            Voltage = static_cast<Extended>((Pass / 5000 * 67 + Round * 31) % 501);
+            TimeStep = ComputeTimeStep(SpeedFactor, DropCount);
+            for (int I = DropCount; I >= 1; --I) {
+                const StepResult Step = StepDrop(I);
+                ++Steps;
+                Fold(Drops[I].X);
+                Fold(Drops[I].Y);
+                Fold(Drops[I].VY);
+                Fold(Drops[I].AY);
+                if (Step.Outside)
+                    DeleteDrop(I);
+            }
+        }
+    }
+    EXPECT_GT(Steps, 100000);
+    EXPECT_EQ(Digest, 0xb6607394033ba745u) << std::hex << Digest << std::dec << " after " << Steps << " steps";
+}

@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <langinfo.h>
 #include <locale.h>
+#endif
 #include <cstdlib>
 #include <iterator>
 #include <optional>
@@ -112,6 +114,9 @@ TEST(FloatToStrF, StopwatchTextWithBothSeparators)
     }
 }
 
+// The separator from the environment's locale variables, and the C library's locales: POSIX's. On Windows it comes
+// from the regional settings, which the program's checks under Wine set.
+#ifndef _WIN32
 namespace {
 
 // Saves and restores the variables that choose the numeric locale, and DecimalSeparator.
@@ -356,3 +361,4 @@ INSTANTIATE_TEST_SUITE_P(
         CharacterTypeCase{"GermanUtf8LeftAlone", {{"LC_ALL", "de_DE.UTF-8"}}, nullptr, ',', true},
         CharacterTypeCase{"CUtf8LeftAlone", {{"LANG", "C.UTF-8"}}, nullptr, '.', false}),
     CaseName());
+#endif
