@@ -46,16 +46,10 @@ QAccessible::State Uncovered(QAccessible::State State, const QWidget* Widget)
     return State;
 }
 
-// A control whose value assistive programs may read but not set: the dial only shows the stopwatch, and setting
-// the arrows' position directly would bypass the voltage handler (the arrows are the way to change it).
-class ReadOnlyValueAccessible : public QAccessibleWidget, public QAccessibleValueInterface {
+// A control whose value interface reads a whole number with its unit ("95 V").
+class ValueWithUnitAccessible : public QAccessibleWidget, public QAccessibleValueInterface {
 public:
-    ReadOnlyValueAccessible(QWidget* Widget, QAccessible::Role Role, std::function<int()> Value, int Min, int Max,
-                            int Step, QString Unit)
-        : QAccessibleWidget(Widget, Role), FValue(std::move(Value)), FMin(Min), FMax(Max), FStep(Step),
-          FUnit(std::move(Unit))
-    {
-    }
+    using QAccessibleWidget::QAccessibleWidget;
 
     void* interface_cast(QAccessible::InterfaceType Type) override
     {
@@ -67,15 +61,34 @@ public:
     QString text(QAccessible::Text Kind) const override
     {
         if (Kind == QAccessible::Value) {
-            return QString::number(FValue()) + FUnit;
+            return QString::number(currentValue().toInt()) + Unit();
         }
         return QAccessibleWidget::text(Kind);
     }
+
+protected:
+    virtual QString Unit() const = 0;
+};
+
+// A control whose value assistive programs may read but not set: the dial only shows the stopwatch, and setting
+// the arrows' position directly would bypass the voltage handler (the arrows are the way to change it).
+class ReadOnlyValueAccessible : public ValueWithUnitAccessible {
+public:
+    ReadOnlyValueAccessible(QWidget* Widget, QAccessible::Role Role, std::function<int()> Value, int Min, int Max,
+                            int Step, QString Unit)
+        : ValueWithUnitAccessible(Widget, Role), FValue(std::move(Value)), FMin(Min), FMax(Max), FStep(Step),
+          FUnit(std::move(Unit))
+    {
+    }
+
     QVariant currentValue() const override { return FValue(); }
     void setCurrentValue(const QVariant&) override {}
     QVariant maximumValue() const override { return FMax; }
     QVariant minimumValue() const override { return FMin; }
     QVariant minimumStepSize() const override { return FStep; }
+
+protected:
+    QString Unit() const override { return FUnit; }
 
 private:
     std::function<int()> FValue;
@@ -85,26 +98,13 @@ private:
 
 // A slider whose value reads on its own scale: the voltage slider reads the volts it stands for, not its position,
 // which runs the other way.
-class ScaledSliderAccessible : public QAccessibleWidget, public QAccessibleValueInterface {
+class ScaledSliderAccessible : public ValueWithUnitAccessible {
 public:
-    explicit ScaledSliderAccessible(TTrackBar* Slider) : QAccessibleWidget(Slider, QAccessible::Slider), FSlider(Slider)
+    explicit ScaledSliderAccessible(TTrackBar* Slider)
+        : ValueWithUnitAccessible(Slider, QAccessible::Slider), FSlider(Slider)
     {
     }
 
-    void* interface_cast(QAccessible::InterfaceType Type) override
-    {
-        if (Type == QAccessible::ValueInterface) {
-            return static_cast<QAccessibleValueInterface*>(this);
-        }
-        return QAccessibleWidget::interface_cast(Type);
-    }
-    QString text(QAccessible::Text Kind) const override
-    {
-        if (Kind == QAccessible::Value) {
-            return QString::number(FSlider->ReadValue()) + FSlider->ReadUnit();
-        }
-        return QAccessibleWidget::text(Kind);
-    }
     QVariant currentValue() const override { return FSlider->ReadValue(); }
     void setCurrentValue(const QVariant& Value) override { FSlider->SetReadValue(Value.toInt()); }
     QVariant maximumValue() const override
@@ -116,6 +116,9 @@ public:
         return std::min(FSlider->ReadAt(FSlider->minimum()), FSlider->ReadAt(FSlider->maximum()));
     }
     QVariant minimumStepSize() const override { return FSlider->singleStep(); }
+
+protected:
+    QString Unit() const override { return FSlider->ReadUnit(); }
 
 private:
     TTrackBar* FSlider;
