@@ -234,8 +234,9 @@ int main(int argc, char** argv)
     gchar* shown = text_of(volts);
     check(strcmp(shown, "95") == 0, "voltage display reads 95", shown);
     g_free(shown);
+    /* The slider reads in volts, not as its position (405), which runs the other way. */
     double position = value_of(slider);
-    check(position == 405, "voltage slider at position 405", NULL);
+    check(position == 95, "voltage slider reads 95 V", NULL);
 
     AtspiAccessible* spray = wait_for(window, "Sprühen", ATSPI_ROLE_PUSH_BUTTON, 1, PATIENCE);
     if (!spray || !press(spray, "pressed \"Sprühen\"")) {
@@ -254,8 +255,8 @@ int main(int argc, char** argv)
     if (!sensitive || !press(start, "pressed \"Start\"")) {
         return 1;
     }
-    position = wait_value(slider, 500, PATIENCE);
-    check(position == 500, "voltage slider at position 500 (0 V) after \"Start\"", NULL);
+    position = wait_value(slider, 0, PATIENCE);
+    check(position == 0, "voltage slider reads 0 V after \"Start\"", NULL);
     AtspiAccessible* dial = find(window, "Stoppuhr", ATSPI_ROLE_PROGRESS_BAR, 1);
     int turned = 0;
     for (double waited = 0; dial && waited <= PATIENCE && !turned; waited += 0.1) {
