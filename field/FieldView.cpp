@@ -244,6 +244,10 @@ static void FillChanged(QImage& Target, DirtyAreas& Areas, const QRect& Area, QR
 
 static void SetPixel(int Column, int Row, QRgb Colour)
 {
+    // A drop far past the rim can carry any column or row, where the pixel's rectangle itself would overflow.
+    if (Column < 0 || Row < 0 || Column >= BackBuffer.width() || Row >= BackBuffer.height()) {
+        return;
+    }
     FillChanged(BackBuffer, Dirty, QRect(Column, Row, 1, 1), Colour);
 }
 
