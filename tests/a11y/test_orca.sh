@@ -219,9 +219,11 @@ echo "--- what Orca said ---"
 orca_spoken | grep -v -E "^(Tab|Umschalt links|Leerzeichen|Pfeil nach (oben|unten)) ?$"
 e2e_close_window
 # Qt's bridge hands every key to the screen reader first and warns when the answer comes late on a busy machine;
-# that warning is the bridge's, anything else on stderr is the program's.
-grep -v 'QSpiApplication::keyEventError' "$E2E_TMP/stderr" >"$E2E_TMP/stderr.own"
-late=$(grep -c 'QSpiApplication::keyEventError' "$E2E_TMP/stderr")
+# those warnings (the late answer, or the answer after the bridge gave up on the key) are the bridge's, anything else
+# on stderr is the program's.
+bridge_late='QSpiApplication::(keyEventError|notifyKeyboardListenerCallback with no queued key)'
+grep -v -E "$bridge_late" "$E2E_TMP/stderr" >"$E2E_TMP/stderr.own" || true
+late=$(grep -c -E "$bridge_late" "$E2E_TMP/stderr" || true)
 [ "$late" -gt 0 ] && echo "note: $late keys were answered late by the screen reader"
 mv "$E2E_TMP/stderr.own" "$E2E_TMP/stderr"
 e2e_expect_clean_exit
