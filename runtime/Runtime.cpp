@@ -54,8 +54,26 @@ std::int32_t Random(std::int32_t N)
     return static_cast<std::int32_t>((static_cast<std::uint64_t>(RandSeed) * static_cast<std::uint64_t>(N)) >> 32);
 }
 
+std::optional<std::uint32_t> ParseSeed(std::string_view Text)
+{
+    std::uint32_t Seed = 0;
+    const char* End = Text.data() + Text.size();
+    // from_chars takes no sign, space or prefix; an empty text or trailing characters make no seed.
+    const auto [Stop, Error] = std::from_chars(Text.data(), End, Seed);
+    if (Text.empty() || Error != std::errc() || Stop != End) {
+        return std::nullopt;
+    }
+    return Seed;
+}
+
 void Randomize()
 {
+    if (const char* Fixed = std::getenv("OELTROPFEN_SEED")) {
+        if (const auto Seed = ParseSeed(Fixed)) {
+            RandSeed = *Seed;
+            return;
+        }
+    }
     const auto Ticks = std::chrono::steady_clock::now().time_since_epoch().count();
     RandSeed = static_cast<std::uint32_t>(static_cast<std::uint64_t>(Ticks));
 }

@@ -5,7 +5,9 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <string>
+#include <string_view>
 
 // The simulation is defined in 80-bit extended precision; a long double of another shape would compute other
 // numbers quietly, so the build refuses it (the top-level CMakeLists says so before compiling).
@@ -32,8 +34,11 @@ Extended Int(Extended X);
 extern std::uint32_t RandSeed;
 // Uniform integer 0 .. N-1: RandSeed := RandSeed * 134775813 + 1 (mod 2^32), result = high 32 bits of RandSeed * N.
 std::int32_t Random(std::int32_t N);
-// Seeds the generator from the clock; called once at start-up.
+// Seeds the generator once at start-up: from OELTROPFEN_SEED when it holds a seed (the same spray on every run
+// and platform, for a demonstration or a check), otherwise from the clock.
 void Randomize();
+// A seed written as a plain decimal number 0 .. 4294967295; anything else is none.
+std::optional<std::uint32_t> ParseSeed(std::string_view Text);
 
 // A 24-bit colour laid out as 0x00RRGGBB (qRgb without its alpha byte).
 using TColor = std::uint32_t;

@@ -3,6 +3,8 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
+#include <optional>
 
 #include "Runtime.h"
 
@@ -83,14 +85,66 @@ TEST(Random, StaysInRange)
     EXPECT_EQ(Random(1), 0);
 }
 
+// Sets or clears an environment variable for the rest of the test program.
+static void SetEnvironment(const char* Name, const char* Value)
+{
+#ifdef _WIN32
+    _putenv_s(Name, Value == nullptr ? "" : Value);
+#else
+    if (Value == nullptr) {
+        unsetenv(Name);
+    } else {
+        setenv(Name, Value, 1);
+    }
+#endif
+}
+
 TEST(Randomize, SeedsFromTheClock)
 {
+    SetEnvironment("OELTROPFEN_SEED", nullptr);
     RandSeed = 0x12345678u;
     Randomize();
     const std::uint32_t First = RandSeed;
     Randomize();
     // A nanosecond clock moves between two calls; equal seeds would mean a constant source.
     EXPECT_NE(RandSeed, First);
+}
+
+TEST(Randomize, TakesAFixedSeedFromTheEnvironment)
+{
+    SetEnvironment("OELTROPFEN_SEED", "4242");
+    Randomize();
+    EXPECT_EQ(RandSeed, 4242u);
+    // A seed that is no number falls back to the clock rather than to a fixed zero.
+    SetEnvironment("OELTROPFEN_SEED", "zweiundvierzig");
+    RandSeed = 4242u;
+    Randomize();
+    const std::uint32_t First = RandSeed;
+    Randomize();
+    EXPECT_NE(RandSeed, First);
+    SetEnvironment("OELTROPFEN_SEED", nullptr);
+}
+
+TEST(ParseSeed, AcceptsOnlyAPlainDecimalIn32Bits)
+{
+    const struct {
+        const char* Text;
+        std::optional<std::uint32_t> Seed;
+    } Cases[] = {
+        {"0", 0u},
+        {"4294967295", 4294967295u},
+        {"00017", 17u},
+        {"4294967296", std::nullopt},
+        {"", std::nullopt},
+        {"-1", std::nullopt},
+        {"+5", std::nullopt},
+        {" 5", std::nullopt},
+        {"5 ", std::nullopt},
+        {"12x", std::nullopt},
+        {"0x10", std::nullopt},
+    };
+    for (const auto& Case : Cases)
+        EXPECT_EQ(ParseSeed(Case.Text), Case.Seed) << '"' << Case.Text << '"';
 }
 
 TEST(RGB, KeepsLowEightBitsOfEachChannel)
