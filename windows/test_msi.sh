@@ -6,10 +6,8 @@
 build=$1
 msi=$2
 shots=$3
-tests=$(cd "$(dirname "$0")/../tests/e2e" && pwd)
-source "$tests/lib.sh"
+source "$(dirname "$0")/e2e_lib.sh"
 E2E_XVFB_PID=""
-E2E_PATIENCE=${E2E_PATIENCE:-120}
 wine=/usr/lib/wine/wine64
 drive=$WINEPREFIX/drive_c
 installed="$drive/Program Files/Oeltropfen"

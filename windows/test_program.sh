@@ -7,13 +7,9 @@
 folder=$1
 linux_program=$2
 shots=$3
-tests=$(cd "$(dirname "$0")/../tests/e2e" && pwd)
-source "$tests/lib.sh"
-source "$tests/tools/experiment.sh"
-source "$tests/ui_lib.sh"
+source "$(dirname "$0")/e2e_lib.sh"
 # lib.sh's own screen is not used: the caller's is.
 E2E_XVFB_PID=""
-E2E_PATIENCE=${E2E_PATIENCE:-120}
 # The Linux program's private runtime folder, as lib.sh gives it with its own screen.
 export XDG_RUNTIME_DIR="$E2E_TMP/runtime"
 mkdir -m 0700 "$XDG_RUNTIME_DIR"

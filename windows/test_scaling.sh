@@ -6,11 +6,7 @@
 # factor. On a private 2560 x 1600 Xvfb screen with openbox; screenshots go to SHOTS.
 folder=$1
 shots=$2
-tests=$(cd "$(dirname "$0")/../tests/e2e" && pwd)
-source "$tests/lib.sh"
-source "$tests/tools/experiment.sh"
-source "$tests/ui_lib.sh"
-E2E_PATIENCE=${E2E_PATIENCE:-120}
+source "$(dirname "$0")/e2e_lib.sh"
 base=${WINEPREFIX_BASE:?the folder for the Wine prefixes}
 
 e2e_start_xvfb 2560x1600x24
