@@ -8,7 +8,6 @@ msi=$2
 shots=$3
 source "$(dirname "$0")/e2e_lib.sh"
 E2E_XVFB_PID=""
-wine=/usr/lib/wine/wine64
 drive=$WINEPREFIX/drive_c
 installed="$drive/Program Files/Oeltropfen"
 version=$(msiinfo export "$msi" Property | awk -F'\t' '$1 == "ProductVersion" {print $2}')

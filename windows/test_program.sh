@@ -17,12 +17,12 @@ mkdir -m 0700 "$XDG_RUNTIME_DIR"
 wine_program() {
   # The Windows platform plugin, not the X one the Linux tests name.
   unset QT_QPA_PLATFORM
-  exec /usr/lib/wine/wine64 "$folder/oeltropfen.exe" "$@"
+  exec "$wine" "$folder/oeltropfen.exe" "$@"
 }
 
 # Output that a caller redirects reaches it, as from a console program.
 # A program that hangs instead of answering fails the check rather than the whole run.
-answer() { timeout "$E2E_PATIENCE" env -u QT_QPA_PLATFORM /usr/lib/wine/wine64 "$folder/oeltropfen.exe" "$@"; }
+answer() { timeout "$E2E_PATIENCE" env -u QT_QPA_PLATFORM "$wine" "$folder/oeltropfen.exe" "$@"; }
 version=$(answer --version 2>/dev/null | tr -d '\r')
 case "$version" in
   "oeltropfen "[0-9]*) e2e_pass "--version answers: $version" ;;

@@ -21,16 +21,15 @@ scaled() { echo $((($1 * PERCENT + 50) / 100)); }
 # expect_scaled X Y HEX WHAT: the pixel at the scaled place of unscaled (X, Y) in screenshot shot.png.
 expect_scaled() { e2e_expect_pixel shot.png "$(scaled "$1")" "$(scaled "$2")" "$3" "$4 at $PERCENT %"; }
 painted() { e2e_shot_shows shot.png F0F0F0 "$(scaled 275)" "$(scaled 327)"; }
-ended() { ! kill -0 "$E2E_PID" 2>/dev/null; }
 
 for dpi in 120 144; do
   PERCENT=$((dpi * 100 / 96))
   export WINEPREFIX=$base/wine-scaling-$dpi
   rm -rf "$WINEPREFIX"
-  /usr/lib/wine/wine64 wineboot --init >/dev/null 2>&1
-  /usr/lib/wine/wine64 reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f >/dev/null 2>&1
+  "$wine" wineboot --init >/dev/null 2>&1
+  "$wine" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f >/dev/null 2>&1
   wineserver -w
-  e2e_start_app /usr/lib/wine/wine64 "$folder/oeltropfen.exe"
+  e2e_start_app "$wine" "$folder/oeltropfen.exe"
   E2E_WID=$(timeout "$E2E_PATIENCE" xdotool search --sync --onlyvisible --name "Öltröpfchenversuch" 2>/dev/null |
     head -n1)
   if [ -z "$E2E_WID" ]; then
@@ -50,7 +49,7 @@ for dpi in 120 144; do
   # „Ende“ at its scaled place ends the program.
   read -r x y <<<"$END_AT"
   xdotool mousemove $((E2E_X + $(scaled "$x"))) $((E2E_Y + $(scaled "$y"))) click 1
-  if e2e_poll "$E2E_PATIENCE" ended; then e2e_pass "„Ende“ at its scaled place ends the program at $PERCENT %"; else
+  if e2e_poll "$E2E_PATIENCE" e2e_ended; then e2e_pass "„Ende“ at its scaled place ends the program at $PERCENT %"; else
     e2e_fail "the program still runs after „Ende“ at $PERCENT %"
     kill "$E2E_PID" 2>/dev/null
   fi
