@@ -16,6 +16,6 @@ set(OEL_HOST_FONTS /usr/share/fonts/truetype/liberation2 CACHE PATH "Liberation 
 configure_file(${CMAKE_CURRENT_LIST_DIR}/wine-run.sh.in ${CMAKE_BINARY_DIR}/wine-run.sh @ONLY)
 set(CMAKE_CROSSCOMPILING_EMULATOR bash ${CMAKE_BINARY_DIR}/wine-run.sh)
 # Listing a test program's tests starts Wine, which takes seconds on a busy machine.
-set(CMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_TIMEOUT 300)
+set(OEL_GTEST_DISCOVERY_TIMEOUT 300)
 # pkg-config would find the host's libraries; a cross build looks only in the toolchain's folder.
 set(ENV{PKG_CONFIG_LIBDIR} ${OEL_QT_PREFIX}/lib/pkgconfig)
