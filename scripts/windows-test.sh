@@ -5,7 +5,9 @@
 #   2. the program from the unpacked ZIP in a read-only folder (windows/test_program.sh), its screenshots beside
 #      the Linux build's when OEL_LINUX_PROGRAM names one (default build/oeltropfen);
 #   3. the MSI: silent install, start, uninstall, a second install and an upgrade (windows/test_msi.sh);
-#   4. the ZIP's program at Windows' display scaling of 125 % and 150 % (windows/test_scaling.sh, its own screen).
+#   4. the ZIP's program at Windows' display scaling of 125 % and 150 % (windows/test_scaling.sh, its own screen);
+#   5. a float-and-fall measurement through the ZIP's program's window, against the Linux build's for the same seed
+#      (windows/test_measurement.sh, a screen of its own for each).
 # Each part runs in a Wine prefix of its own under BUILD/wine-*, made afresh. The screen is the first free display
 # from OEL_DISPLAY_FIRST (250). CTEST_ARGS narrows the tests (e.g. -E MonkeyRun).
 set -euo pipefail
@@ -15,9 +17,12 @@ linux_program=${OEL_LINUX_PROGRAM:-$root_dir/build/oeltropfen}
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 name=Oeltropfen-$version-windows-x64
 export WINEDEBUG=-all WINEDLLOVERRIDES="winemenubuilder.exe=d;mscoree=d;mshtml=d"
+wine=/usr/lib/wine/wine64
 
 xvfb_pid="" wm_pid=""
 cleanup() {
+  # A persistent server of an interrupted run would outlive it.
+  [ -n "${WINEPREFIX:-}" ] && wineserver -k 2>/dev/null
   [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
   return 0
@@ -49,14 +54,24 @@ part() {
 fresh_prefix() {
   export WINEPREFIX=$build/wine-$1
   rm -rf "$WINEPREFIX"
-  /usr/lib/wine/wine64 wineboot --init >/dev/null 2>&1
+  "$wine" wineboot --init >/dev/null 2>&1
   wineserver -w
 }
 
 run_tests() {
   fresh_prefix tests
+  # Debian's wineserver wrapper passes -p0: the server ends with the last Windows process, so every test would start
+  # one anew, and a test starting while the last one's server shuts down may die before main() or on its way out.
+  # One server for the whole run instead; Wine's own services start now, with no test's output pipes to inherit
+  # (CTest would wait for those pipes to close).
+  wineserver -p
+  "$wine" wineboot </dev/null >/dev/null 2>&1
+  local result=0
   # shellcheck disable=SC2086 # CTEST_ARGS holds several arguments
-  ctest --test-dir "$build" --output-on-failure -j "${JOBS:-2}" ${CTEST_ARGS:-}
+  ctest --test-dir "$build" --output-on-failure -j "${JOBS:-2}" ${CTEST_ARGS:-} || result=$?
+  wineserver -k
+  wineserver -w
+  return "$result"
 }
 
 run_program() {
@@ -79,9 +94,15 @@ run_scaling() {
   WINEPREFIX_BASE=$build bash "$root_dir/windows/test_scaling.sh" "$build/zip-test/$name" "$build/screenshots"
 }
 
+run_measurement() {
+  fresh_prefix measurement
+  bash "$root_dir/windows/test_measurement.sh" "$build/zip-test/$name" "$linux_program" "$build/measurement"
+}
+
 mkdir -p "$build/screenshots"
 part "unit, widget and randomised-user tests under Wine" run_tests
 part "the ZIP's program under Wine" run_program
 part "the MSI under Wine's msiexec" run_msi
 part "the ZIP's program at 125 % and 150 % display scaling" run_scaling
+part "a measurement through the ZIP's program's window" run_measurement
 exit "$status"
