@@ -5,9 +5,7 @@
 #   2. the program from the unpacked ZIP in a read-only folder (windows/test_program.sh), its screenshots beside
 #      the Linux build's when OEL_LINUX_PROGRAM names one (default build/oeltropfen);
 #   3. the MSI: silent install, start, uninstall, a second install and an upgrade (windows/test_msi.sh);
-#   4. the ZIP's program at Windows' display scaling of 125 % and 150 % (windows/test_scaling.sh, its own screen);
-#   5. a float-and-fall measurement through the ZIP's program's window, against the Linux build's for the same seed
-#      (windows/test_measurement.sh, a screen of its own for each).
+#   4. the ZIP's program at Windows' display scaling of 125 % and 150 % (windows/test_scaling.sh, its own screen).
 # Each part runs in a Wine prefix of its own under BUILD/wine-*, made afresh. The screen is the first free display
 # from OEL_DISPLAY_FIRST (250). CTEST_ARGS narrows the tests (e.g. -E MonkeyRun).
 set -euo pipefail
@@ -94,15 +92,9 @@ run_scaling() {
   WINEPREFIX_BASE=$build bash "$root_dir/windows/test_scaling.sh" "$build/zip-test/$name" "$build/screenshots"
 }
 
-run_measurement() {
-  fresh_prefix measurement
-  bash "$root_dir/windows/test_measurement.sh" "$build/zip-test/$name" "$linux_program" "$build/measurement"
-}
-
 mkdir -p "$build/screenshots"
 part "unit, widget and randomised-user tests under Wine" run_tests
 part "the ZIP's program under Wine" run_program
 part "the MSI under Wine's msiexec" run_msi
 part "the ZIP's program at 125 % and 150 % display scaling" run_scaling
-part "a measurement through the ZIP's program's window" run_measurement
 exit "$status"

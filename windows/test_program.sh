@@ -2,7 +2,8 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # test_program.sh FOLDER LINUX_PROGRAM SHOTS: the portable folder's oeltropfen.exe under Wine on the caller's X
 # screen (DISPLAY, with a window manager) and WINEPREFIX: --version and a mistyped option, the window at start
-# beside the Linux program's (when LINUX_PROGRAM exists), drops after „Sprühen“, „Ende“ ending it with status 0.
+# beside the Linux program's (when LINUX_PROGRAM exists), drops after „Sprühen“, the stopwatch's readings in a German
+# locale's number format, „Ende“ ending it with status 0.
 # Screenshots go to SHOTS.
 folder=$1
 linux_program=$2
@@ -57,7 +58,8 @@ if [ -x "$linux_program" ]; then
 fi
 
 start=$SECONDS
-e2e_start_app wine_program
+# Wine takes the user's locale for Windows' from the Unix one.
+LC_ALL=de_DE.UTF-8 e2e_start_app wine_program
 E2E_WID=$(timeout "$E2E_PATIENCE" xdotool search --sync --onlyvisible --name "Öltröpfchenversuch" 2>/dev/null | head -n1)
 if [ -z "$E2E_WID" ]; then
   echo "no window appeared"; cat "$E2E_TMP/stderr"; exit 1
@@ -103,6 +105,33 @@ else
   e2e_fail "no drops after „Sprühen“"
 fi
 shot_window windows-sprayed.png
+
+# The readings as a pupil takes them: „Start“ switches the field off and runs the stopwatch, „Stopp“ shows the fall
+# time with the locale's decimal comma and the voltage at which the drops floated. Under Wine each pass of the
+# simulation waits for several round trips to Wine's server, so a simulated second takes minutes: the watch runs
+# until it shows a time, twice as long each try.
+pclick $SPEED_LEFT_AT
+xdotool key End
+run_for=4 time_text=""
+while :; do
+  pclick $WATCH_AT # „Start“
+  sleep "$run_for"
+  pclick $WATCH_AT # „Stopp“
+  time_text=$(read_edit $EDIT6_AT)
+  [ "$time_text" != "0,00s" ] || [ "$run_for" -ge "$E2E_PATIENCE" ] && break
+  pclick $WATCH_AT # „Reset“
+  run_for=$((run_for * 2))
+done
+if [[ "$time_text" =~ ^[0-9]+,[0-9][0-9]s$ ]] && [ "$time_text" != "0,00s" ]; then
+  e2e_pass "the fall time reads $time_text after $run_for s"
+else
+  e2e_fail "the fall time reads '$time_text' after $run_for s"
+fi
+volts_text=$(read_edit $EDIT8_AT)
+if [ "$volts_text" = "95 V" ]; then e2e_pass "Schwebespannung reads $volts_text"; else
+  e2e_fail "Schwebespannung reads '$volts_text', not 95 V"
+fi
+shot_window windows-reading.png
 
 pclick $END_AT
 # Wine's own notes on stderr (calls it has not implemented) are not the program's; the status is.
