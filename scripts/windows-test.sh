@@ -20,9 +20,10 @@ wine=/usr/lib/wine/wine64
 xvfb_pid="" wm_pid=""
 cleanup() {
   # A persistent server of an interrupted run would outlive it.
-  [ -n "${WINEPREFIX:-}" ] && wineserver -k 2>/dev/null
-  [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+  if [ -n "${WINEPREFIX:-}" ]; then wineserver -k 2>/dev/null || true; fi
+  # Under set -e a failing command here would become the script's status.
+  if [ -n "$wm_pid" ]; then kill "$wm_pid" 2>/dev/null || true; fi
+  if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi
   return 0
 }
 trap cleanup EXIT
