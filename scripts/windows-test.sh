@@ -65,6 +65,10 @@ run_tests() {
   # (CTest would wait for those pipes to close).
   wineserver -p
   "$wine" wineboot </dev/null >/dev/null 2>&1
+  # Wine's desktop process starts with the first program that needs a window (not with wineboot when there is an X
+  # display) and keeps that program's stderr open while it runs, so CTest would wait for that test until the run's
+  # end. Asking for the desktop window starts it now, on /dev/null.
+  "$wine" rundll32.exe user32.dll,GetDesktopWindow </dev/null >/dev/null 2>&1
   local result=0
   # shellcheck disable=SC2086 # CTEST_ARGS holds several arguments
   ctest --test-dir "$build" --output-on-failure -j "${JOBS:-2}" ${CTEST_ARGS:-} || result=$?
