@@ -61,14 +61,10 @@ run_tests() {
   fresh_prefix tests
   # Debian's wineserver wrapper passes -p0: the server ends with the last Windows process, so every test would start
   # one anew, and a test starting while the last one's server shuts down may die before main() or on its way out.
-  # One server for the whole run instead; Wine's own services start now, with no test's output pipes to inherit
-  # (CTest would wait for those pipes to close).
+  # One server for the whole run instead, with Wine's own services started before the first test. Processes Wine
+  # starts on demand later (the desktop) outlive the test that caused them: wine-run.sh keeps them off CTest's pipes.
   wineserver -p
   "$wine" wineboot </dev/null >/dev/null 2>&1
-  # Wine's desktop process starts with the first program that needs a window (not with wineboot when there is an X
-  # display) and keeps that program's stderr open while it runs, so CTest would wait for that test until the run's
-  # end. Asking for the desktop window starts it now, on /dev/null.
-  "$wine" rundll32.exe user32.dll,GetDesktopWindow </dev/null >/dev/null 2>&1
   local result=0
   # shellcheck disable=SC2086 # CTEST_ARGS holds several arguments
   ctest --test-dir "$build" --output-on-failure -j "${JOBS:-2}" ${CTEST_ARGS:-} || result=$?
