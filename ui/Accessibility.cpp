@@ -8,6 +8,7 @@
 #include <QEvent>
 #include <QFontMetrics>
 #include <QKeyEvent>
+#include <QPointer>
 #include <QToolButton>
 #include <algorithm>
 #include <functional>
@@ -461,6 +462,36 @@ bool HasOwnInterface(QAccessibleInterface* Interface)
            dynamic_cast<TextPictureAccessible*>(Interface) || dynamic_cast<EditAccessible*>(Interface);
 }
 
+// The voltage slider, whose own value changes assistive programs do not hear: they read them as bare numbers, and
+// the narration tells every new voltage with its unit instead.
+QPointer<QObject> QuietSlider;
+// The update handler installed before ours, if any (none: Qt hands its events to the platform's bridge).
+QAccessible::UpdateHandler UpdateBefore = nullptr;
+
+void PassOnUpdate(QAccessibleEvent* Event)
+{
+    if (Event->type() == QAccessible::ValueChanged && Event->object() != nullptr && Event->object() == QuietSlider) {
+        return;
+    }
+    if (UpdateBefore != nullptr) {
+        UpdateBefore(Event);
+        return;
+    }
+    // Qt hands an event to the platform's bridge only while no handler is installed.
+    QAccessible::installUpdateHandler(nullptr);
+    QAccessible::updateAccessibility(Event);
+    QAccessible::installUpdateHandler(PassOnUpdate);
+}
+
+void QuietenSlider(QObject* Slider)
+{
+    QuietSlider = Slider;
+    const QAccessible::UpdateHandler Before = QAccessible::installUpdateHandler(PassOnUpdate);
+    if (Before != PassOnUpdate) {
+        UpdateBefore = Before;
+    }
+}
+
 // Enter presses the focused button, as Space does; Qt leaves Enter to default buttons of dialogs only.
 class EnterPressesButton : public QObject {
 public:
@@ -540,6 +571,7 @@ void SetAccessibleNames(TForm1& Form)
 {
     // The voltage slider reads in volts: its position runs from 500 V at the top to 0 V at the bottom.
     Form.TrackBar1().SetReadScale(VoltageSliderMax, -1, QStringLiteral(" V"));
+    QuietenSlider(&Form.TrackBar1());
     QAccessible::installFactory(WidgetLayerAccessible);
     // Qt may have made and cached its plain interface for our widgets already, listening assistive program or not:
     // a change of name does so, and since Qt 6.8 so does the window title that the constructor sets (the window then

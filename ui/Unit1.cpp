@@ -203,7 +203,10 @@ void TForm1::BuildLayout()
 
 void TForm1::BindHandlers()
 {
-    FTrackBar1->OnChange = [this] { FExperiment.TrackBar1Change(); };
+    FTrackBar1->OnChange = [this] {
+        FExperiment.TrackBar1Change();
+        FNarration->VoltageChanged();
+    };
     FUpDown1->OnClick = [this] { FExperiment.UpDown1Click(); };
     // The spray handler runs the simulation inside it: the count is told from there, once the drops are in.
     FButton2->OnClick = [this] {

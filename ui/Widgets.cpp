@@ -403,7 +403,8 @@ void TGauge::SetProgress(int Value)
         return;
     }
     FProgress = Clamped;
-    AnnounceValue(this, FProgress);
+    // No value event: the dial is a clock face, and screen readers would tell each turn as a task's progress while
+    // the pupil listens for the drop. Its value is read whenever asked.
     update();
 }
 

@@ -146,6 +146,17 @@ TEST_F(Window, ValuesFollowTheControls)
     EXPECT_EQ(F->Edit2().Text(), "120");
 }
 
+TEST_F(Window, AnArrowKeyOnTheVoltageSliderIsToldWithTheUnit)
+{
+    // Screen readers do not hear the slider's own change (a bare number); without drops in view the narration tells
+    // the new voltage alone. The events themselves only reach a real bridge (the screen reader's test).
+    ShowAndActivate();
+    ASSERT_EQ(QApplication::focusWidget(), &F->TrackBar1());
+    QTest::keyClick(&F->TrackBar1(), Qt::Key_Up);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return F->Narrator().Voice().Words() == QStringLiteral("96 V."); }, 10000))
+        << F->Narrator().Voice().Words().toStdString();
+}
+
 TEST_F(Window, PressActionsRunTheHandlers)
 {
     ShowAndActivate();
