@@ -146,7 +146,7 @@ TButton::TButton(QWidget* Parent, QRect Bounds, const QString& Caption, const QF
     connect(this, &QPushButton::clicked, this, [this] { RunHandler(OnClick); });
 }
 
-void TButton::Click()
+void TButton::RunClickHandler()
 {
     if (OnClick) {
         OnClick();
