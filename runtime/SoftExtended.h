@@ -59,6 +59,86 @@ public:
     {
     }
 
+    // IEEE binary128 (long double on WebAssembly and ARM64, __float128 on x86): taken apart by its bits.
+    template <typename F>
+    static constexpr bool IsBinary128 = sizeof(F) == 16 && (std::numeric_limits<F>::digits == 113
+#ifdef __SIZEOF_FLOAT128__
+                                                            || std::is_same_v<F, __float128>
+#endif
+                                                           );
+    struct Binary128Halves {
+        std::uint64_t Low;
+        std::uint64_t High;
+    };
+    static constexpr SoftExtended FromBinary128(std::uint64_t High, std::uint64_t Low)
+    {
+        const bool Sign = (High >> 63) != 0;
+        const auto Exp = static_cast<std::int32_t>((High >> 48) & MaxExponent);
+        const std::uint64_t FractionHigh = High & 0xFFFFFFFFFFFFu;
+        if (Exp == MaxExponent) {
+            if ((FractionHigh | Low) == 0) {
+                return Infinity(Sign);
+            }
+            return FromBits(Sign, MaxExponent, IntegerBit | QuietBit | (FractionHigh << 15) | (Low >> 49));
+        }
+        // The 112 fraction bits below bit 127; the same exponent bias as ours.
+        U128 Sig = ((static_cast<U128>(FractionHigh) << 64) | Low) << 15;
+        if (Exp != 0) {
+            return RoundPack(Sign, Exp, Sig | (static_cast<U128>(1) << 127));
+        }
+        if (Sig == 0) {
+            return FromBits(Sign, 0, 0);
+        }
+        const int Shift = LeadingZeros(Sig);
+        return RoundPack(Sign, 1 - Shift, Sig << Shift);
+    }
+
+    // A binary real of any width (long double of 80 or 128 bits, __float128): exact where it fits, else rounded once.
+    template <typename F>
+    static constexpr SoftExtended FromFloating(F Value)
+    {
+        if constexpr (IsBinary128<F>) {
+            const auto Halves = std::bit_cast<Binary128Halves>(Value);
+            return FromBinary128(Halves.High, Halves.Low);
+        }
+        if (Value != Value) {
+            return Indefinite();
+        }
+        // The sign of a zero too; copysign is one of the builtins both compilers evaluate in constant expressions.
+        const bool Sign = __builtin_copysign(1.0, static_cast<double>(Value)) < 0;
+        F A = Sign ? -Value : Value;
+        if (A == 0) {
+            return FromBits(Sign, 0, 0);
+        }
+        // Only infinity stays itself when halved.
+        if (A * F(0.5) == A) {
+            return Infinity(Sign);
+        }
+        // A = M * 2^Exp with M in [1, 2); each scaling by a power of two is exact.
+        std::int32_t Exp = 0;
+        while (A >= F(0x1p64)) {
+            A *= F(0x1p-64);
+            Exp += 64;
+        }
+        while (A < F(0x1p-64)) {
+            A *= F(0x1p64);
+            Exp -= 64;
+        }
+        while (A >= 2) {
+            A *= F(0.5);
+            ++Exp;
+        }
+        while (A < 1) {
+            A *= 2;
+            --Exp;
+        }
+        // The first 64 bits, then the rest of a wider significand (binary128 holds 113 bits) as the next 64.
+        A *= F(0x1p63);
+        const auto High = static_cast<std::uint64_t>(A);
+        const auto Low = static_cast<std::uint64_t>((A - static_cast<F>(High)) * F(0x1p64));
+        return RoundPack(Sign, Exp + Bias, (static_cast<U128>(High) << 64) | Low);
+    }
+
     static constexpr SoftExtended FromBits(bool Negative, std::uint16_t Exponent, std::uint64_t Significand)
     {
         SoftExtended R;
@@ -66,17 +146,44 @@ public:
         R.SignExponent = static_cast<std::uint16_t>((Negative ? 0x8000 : 0) | (Exponent & MaxExponent));
         return R;
     }
-    constexpr bool Negative() const { return (SignExponent & 0x8000) != 0; }
-    constexpr std::uint16_t Exponent() const { return SignExponent & MaxExponent; }
-    constexpr bool IsNan() const { return Exponent() == MaxExponent && (Significand << 1) != 0; }
-    constexpr bool IsInf() const { return Exponent() == MaxExponent && (Significand << 1) == 0; }
-    constexpr bool IsFinite() const { return Exponent() != MaxExponent; }
+    constexpr bool Negative() const
+    {
+        return (SignExponent & 0x8000) != 0;
+    }
+    constexpr std::uint16_t Exponent() const
+    {
+        return SignExponent & MaxExponent;
+    }
+    constexpr bool IsNan() const
+    {
+        return Exponent() == MaxExponent && (Significand << 1) != 0;
+    }
+    constexpr bool IsInf() const
+    {
+        return Exponent() == MaxExponent && (Significand << 1) == 0;
+    }
+    constexpr bool IsFinite() const
+    {
+        return Exponent() != MaxExponent;
+    }
     // The real indefinite: the unit's answer to an invalid operation.
-    static constexpr SoftExtended Indefinite() { return FromBits(true, MaxExponent, IntegerBit | QuietBit); }
-    static constexpr SoftExtended Infinity(bool Negative) { return FromBits(Negative, MaxExponent, IntegerBit); }
+    static constexpr SoftExtended Indefinite()
+    {
+        return FromBits(true, MaxExponent, IntegerBit | QuietBit);
+    }
+    static constexpr SoftExtended Infinity(bool Negative)
+    {
+        return FromBits(Negative, MaxExponent, IntegerBit);
+    }
 
-    explicit constexpr operator double() const { return ToDouble(); }
-    explicit constexpr operator float() const { return static_cast<float>(ToDouble()); }
+    explicit constexpr operator double() const
+    {
+        return ToDouble();
+    }
+    explicit constexpr operator float() const
+    {
+        return static_cast<float>(ToDouble());
+    }
     explicit operator long double() const;
     // Truncated toward zero; out of range and NaN give the unit's integer indefinite (the type's smallest value).
     template <typename T>
@@ -96,18 +203,51 @@ public:
         R.SignExponent ^= 0x8000;
         return R;
     }
-    constexpr SoftExtended operator+() const { return *this; }
+    constexpr SoftExtended operator+() const
+    {
+        return *this;
+    }
 
-    OEL_SOFT_INLINE friend constexpr SoftExtended operator+(SoftExtended A, SoftExtended B) { return Add(A, B, false); }
-    OEL_SOFT_INLINE friend constexpr SoftExtended operator-(SoftExtended A, SoftExtended B) { return Add(A, B, true); }
-    OEL_SOFT_INLINE friend constexpr SoftExtended operator*(SoftExtended A, SoftExtended B) { return Multiply(A, B); }
-    OEL_SOFT_INLINE friend constexpr SoftExtended operator/(SoftExtended A, SoftExtended B) { return Divide(A, B); }
-    constexpr SoftExtended& operator+=(SoftExtended B) { return *this = *this + B; }
-    constexpr SoftExtended& operator-=(SoftExtended B) { return *this = *this - B; }
-    constexpr SoftExtended& operator*=(SoftExtended B) { return *this = *this * B; }
-    constexpr SoftExtended& operator/=(SoftExtended B) { return *this = *this / B; }
-    constexpr SoftExtended& operator++() { return *this = *this + SoftExtended(1); }
-    constexpr SoftExtended& operator--() { return *this = *this - SoftExtended(1); }
+    OEL_SOFT_INLINE friend constexpr SoftExtended operator+(SoftExtended A, SoftExtended B)
+    {
+        return Add(A, B, false);
+    }
+    OEL_SOFT_INLINE friend constexpr SoftExtended operator-(SoftExtended A, SoftExtended B)
+    {
+        return Add(A, B, true);
+    }
+    OEL_SOFT_INLINE friend constexpr SoftExtended operator*(SoftExtended A, SoftExtended B)
+    {
+        return Multiply(A, B);
+    }
+    OEL_SOFT_INLINE friend constexpr SoftExtended operator/(SoftExtended A, SoftExtended B)
+    {
+        return Divide(A, B);
+    }
+    constexpr SoftExtended& operator+=(SoftExtended B)
+    {
+        return *this = *this + B;
+    }
+    constexpr SoftExtended& operator-=(SoftExtended B)
+    {
+        return *this = *this - B;
+    }
+    constexpr SoftExtended& operator*=(SoftExtended B)
+    {
+        return *this = *this * B;
+    }
+    constexpr SoftExtended& operator/=(SoftExtended B)
+    {
+        return *this = *this / B;
+    }
+    constexpr SoftExtended& operator++()
+    {
+        return *this = *this + SoftExtended(1);
+    }
+    constexpr SoftExtended& operator--()
+    {
+        return *this = *this - SoftExtended(1);
+    }
 
     // Compared as the unit compares: -0 equals +0, a NaN or a refused encoding is unordered with everything.
     OEL_SOFT_INLINE friend constexpr bool operator==(SoftExtended A, SoftExtended B)
@@ -194,8 +334,14 @@ private:
     }
     // Encodings the unit refuses as operands: an exponent without its integer bit (unnormal, pseudo-infinity,
     // pseudo-NaN). Exponent 0 with the bit set (a pseudo-denormal) is accepted, with exponent 1.
-    constexpr bool IsUnsupported() const { return Exponent() != 0 && (Significand & IntegerBit) == 0; }
-    constexpr bool IsZeroValue() const { return Exponent() == 0 && Significand == 0; }
+    constexpr bool IsUnsupported() const
+    {
+        return Exponent() != 0 && (Significand & IntegerBit) == 0;
+    }
+    constexpr bool IsZeroValue() const
+    {
+        return Exponent() == 0 && Significand == 0;
+    }
 
     static constexpr int LeadingZeros(U128 X)
     {
@@ -289,51 +435,11 @@ private:
         return FromBits(Sign, static_cast<std::uint16_t>(Exp - 1023 + Bias), IntegerBit | (Fraction << 11));
     }
 
-    static constexpr SoftExtended FromLongDouble(long double Value) { return FromFloating(Value); }
-
-public:
-    // A binary real of any width (long double of 80 or 128 bits, __float128): exact where it fits, else rounded once.
-    template <typename F>
-    static constexpr SoftExtended FromFloating(F Value)
+    static constexpr SoftExtended FromLongDouble(long double Value)
     {
-        if (Value != Value) {
-            return Indefinite();
-        }
-        const bool Sign = __builtin_signbit(Value) != 0;
-        F A = Sign ? -Value : Value;
-        if (A == 0) {
-            return FromBits(Sign, 0, 0);
-        }
-        // Only infinity stays itself when halved.
-        if (A * F(0.5) == A) {
-            return Infinity(Sign);
-        }
-        // A = M * 2^Exp with M in [1, 2); each scaling by a power of two is exact.
-        std::int32_t Exp = 0;
-        while (A >= F(0x1p64)) {
-            A *= F(0x1p-64);
-            Exp += 64;
-        }
-        while (A < F(0x1p-64)) {
-            A *= F(0x1p64);
-            Exp -= 64;
-        }
-        while (A >= 2) {
-            A *= F(0.5);
-            ++Exp;
-        }
-        while (A < 1) {
-            A *= 2;
-            --Exp;
-        }
-        // The first 64 bits, then the rest of a wider significand (binary128 holds 113 bits) as the next 64.
-        A *= F(0x1p63);
-        const auto High = static_cast<std::uint64_t>(A);
-        const auto Low = static_cast<std::uint64_t>((A - static_cast<F>(High)) * F(0x1p64));
-        return RoundPack(Sign, Exp + Bias, (static_cast<U128>(High) << 64) | Low);
+        return FromFloating(Value);
     }
 
-private:
     constexpr double ToDouble() const
     {
         const bool Sign = Negative();
@@ -461,6 +567,13 @@ private:
     // NaN result keeps.
     static constexpr SoftExtended AddSlow(SoftExtended A, SoftExtended B, bool Turned)
     {
+        // A zero beside a normal value, as once a drop's forces cancel: the value itself.
+        if (A.IsZeroValue() && B.IsNormal()) {
+            return B;
+        }
+        if (B.IsZeroValue() && A.IsNormal()) {
+            return A;
+        }
         if (AnyNanOrUnsupported(A, B)) {
             return SpecialOperands(A, Turned ? -B : B);
         }
@@ -610,6 +723,9 @@ private:
     {
         if (!A.IsNormal() || !B.IsNormal()) [[unlikely]] {
             const bool Sign = A.Negative() != B.Negative();
+            if ((A.IsZeroValue() && B.IsNormal()) || (B.IsZeroValue() && A.IsNormal())) {
+                return FromBits(Sign, 0, 0);
+            }
             if (AnyNanOrUnsupported(A, B)) {
                 return SpecialOperands(A, B);
             }
@@ -693,6 +809,9 @@ private:
     {
         if (!A.IsNormal() || !B.IsNormal()) [[unlikely]] {
             const bool Sign = A.Negative() != B.Negative();
+            if (A.IsZeroValue() && B.IsNormal()) {
+                return FromBits(Sign, 0, 0);
+            }
             if (AnyNanOrUnsupported(A, B)) {
                 return SpecialOperands(A, B);
             }
@@ -825,10 +944,17 @@ inline SoftExtended Sqrt(SoftExtended X)
     const std::int32_t Unbiased = P.Exp - SoftExtended::Bias;
     const int Shift = (Unbiased & 1) != 0 ? 64 : 63;
     const U128 Radicand = static_cast<U128>(P.Sig) << Shift;
-    // A double's root is within 2^12 of the integer root; one Newton step from it leaves floor or floor + 1.
-    const double Estimate = std::sqrt(static_cast<double>(Radicand));
+    // A double's root is within 2^12 of the integer root. Raised past it, a Newton step needs only a 64-bit quotient
+    // (Radicand / Root < Root) and leaves floor or floor + 1.
+    const double Estimate = std::sqrt(static_cast<double>(Radicand)) + 0x1p13;
     std::uint64_t Root = Estimate >= 0x1p64 ? ~std::uint64_t{0} : static_cast<std::uint64_t>(Estimate);
-    Root = static_cast<std::uint64_t>((static_cast<U128>(Root) + Radicand / Root) >> 1);
+    // Only a radicand just below 2^128 can reach the clamped estimate; its root is then that estimate already.
+    const auto High = static_cast<std::uint64_t>(Radicand >> 64);
+    if (High < Root) {
+        std::uint64_t Rest = 0;
+        const std::uint64_t Quotient = SoftExtended::DivideWide(High, static_cast<std::uint64_t>(Radicand), Root, Rest);
+        Root = (Root >> 1) + (Quotient >> 1) + (Root & Quotient & 1);
+    }
     while (static_cast<U128>(Root) * Root > Radicand) {
         --Root;
     }

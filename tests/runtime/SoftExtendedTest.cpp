@@ -251,6 +251,8 @@ TEST(SoftExtended, KnownResultsAndEdgeCases)
         {"negative zeros", -0.0L, -0.0L},
         {"infinities", Inf, -Inf},
         {"infinity and zero", Inf, 0.0L},
+        {"all-ones significands", FromParts(false, 0x4000, ~std::uint64_t{0}),
+         FromParts(false, 0x3FFF, ~std::uint64_t{0})},
         {"NaN", Nan, 1.0L},
         {"negative NaN", -Nan, Nan},
     };
