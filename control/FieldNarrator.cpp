@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "FieldNarrator.h"
 
+#include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 #include "ExperimentState.h"
 #include "FieldGeometry.h"
+#include "Runtime.h"
 
 namespace {
 
@@ -23,17 +24,12 @@ int LineRow(int Line)
     return FirstScaleLineRow + (Line - 1) * ScaleLineSpacing;
 }
 
+// Two decimals as the program writes them, but always with the comma a German voice reads, whatever the locale.
 std::string Decimal(double Value)
 {
-    char Text[32];
-    std::snprintf(Text, sizeof Text, "%.2f", Value);
-    std::string Result(Text);
-    for (char& C : Result) {
-        if (C == '.') {
-            C = ',';
-        }
-    }
-    return Result;
+    std::string Text = FloatToStrF(Value, ffFixed, 18, 2);
+    std::replace(Text.begin(), Text.end(), DecimalSeparator, ',');
+    return Text;
 }
 
 std::string Volts(Extended Value)

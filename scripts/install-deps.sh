@@ -54,7 +54,7 @@ case "$what" in
   debian13) packages+=("${debian13_packages[@]}") ;;
   windows) packages+=("${windows_packages[@]}") ;;
   windows-test) packages+=("${windows_test_packages[@]}") ;;
-  all) packages+=("${test_packages[@]}" "${bench_packages[@]}") ;;
+  all) packages+=("${test_packages[@]}" "${bench_packages[@]}" "${debian13_packages[@]}" "${windows_test_packages[@]}") ;;
   *) echo "usage: $0 [run|test|bench|package|debian13|windows|windows-test|all]" >&2; exit 2 ;;
 esac
 

@@ -39,7 +39,11 @@ public:
             std::fprintf(stderr, "Xvfb did not start\n");
             std::exit(1);
         }
-        DisplayName = ":" + std::to_string(std::strtoul(Buffer, nullptr, 10));
+        // Made whole and moved in: editing a string in place (a colon prepended, or assigned into the member) inlines a
+        // copy whose length GCC 12 cannot bound, and it warns of an overflowing, overlapping copy.
+        char Name[24];
+        std::snprintf(Name, sizeof Name, ":%lu", std::strtoul(Buffer, nullptr, 10));
+        DisplayName = std::string(Name);
     }
     ~XvfbServer()
     {

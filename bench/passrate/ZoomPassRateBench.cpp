@@ -4,6 +4,7 @@
 // DISPLAY), at factor 1, 1.5 and fitted to the screen. The three windows take turns, round after round, so that a
 // change of the machine's load touches all of them alike; each ratio is reported as min, median and max over the
 // rounds, per second of wall time and per second of this thread's processor time (less sensitive to other load).
+// BM_ZoomLinesRounds does the same with the scale lines shown, for 5 and for about 45 drops, at factor 1 and fitted.
 // OELTROPFEN_ZOOM_ROUNDS sets the number of rounds.
 
 #include <benchmark/benchmark.h>
@@ -76,9 +77,10 @@ void Settle(double Seconds)
     }
 }
 
-// Passes per second of one run with about 45 drops, started and ended by the buttons as a pupil does, in a new
-// window at Factor (0: fitted to the screen).
-Pace PassesPerSecond(double Factor)
+// Passes per second of one run with about 45 drops (Sprays 1: the 5 drops of one spray, not refilled), started and
+// ended by the buttons as a pupil does, in a new window at Factor (0: fitted to the screen), with or without the
+// scale lines.
+Pace PassesPerSecond(double Factor, int Sprays = SpraysFor45, bool Lines = false)
 {
     SetLayoutZoom(Factor > 0 ? Factor : FitZoom(MaximizedClientArea()));
     SetUpApplicationLook();
@@ -87,6 +89,7 @@ Pace PassesPerSecond(double Factor)
     F.showMaximized();
     Settle(0.5);
     F.TrackBar1().SetPosition(VoltageSliderFor95V);
+    (Lines ? F.RadioButton2() : F.RadioButton1()).setChecked(true);
     bool Started = false;
     bool Done = false;
     long long FirstPass = 0;
@@ -98,7 +101,7 @@ Pace PassesPerSecond(double Factor)
             return;
         }
         if (!Started) {
-            for (int I = 1; I < SpraysFor45; ++I) {
+            for (int I = 1; I < Sprays; ++I) {
                 F.Button2().RunClickHandler();
             }
             Started = true;
@@ -107,7 +110,7 @@ Pace PassesPerSecond(double Factor)
             CpuStart = ThreadSeconds();
             return;
         }
-        if (DropCount < RefillBelow) {
+        if (Sprays == SpraysFor45 && DropCount < RefillBelow) {
             F.Button2().RunClickHandler();
         }
         const long long Pass = F.Passes - FirstPass;
@@ -174,6 +177,50 @@ void BM_ZoomRounds(benchmark::State& State)
 }
 
 BENCHMARK(BM_ZoomRounds)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+
+// The scale lines are drawn again with every drop that changes rows: 5 and 45 drops with lines, at 1 and fitted.
+void BM_ZoomLinesRounds(benchmark::State& State)
+{
+    int Rounds = DefaultRounds;
+    if (const char* Text = std::getenv("OELTROPFEN_ZOOM_ROUNDS")) {
+        Rounds = std::max(1, std::atoi(Text));
+    }
+    std::vector<double> One5, Fit5, One45, Fit45, One5Cpu, Fit5Cpu, One45Cpu, Fit45Cpu, Fit5OverOne, Fit45OverOne;
+    for (auto _ : State) {
+        for (int Round = 0; Round < Rounds; ++Round) {
+            const Pace A = PassesPerSecond(1.0, 1, true);
+            const Pace B = PassesPerSecond(0, 1, true);
+            const Pace C = PassesPerSecond(1.0, SpraysFor45, true);
+            const Pace D = PassesPerSecond(0, SpraysFor45, true);
+            One5.push_back(A.PerSecond);
+            Fit5.push_back(B.PerSecond);
+            One45.push_back(C.PerSecond);
+            Fit45.push_back(D.PerSecond);
+            One5Cpu.push_back(A.PerCpuSecond);
+            Fit5Cpu.push_back(B.PerCpuSecond);
+            One45Cpu.push_back(C.PerCpuSecond);
+            Fit45Cpu.push_back(D.PerCpuSecond);
+            Fit5OverOne.push_back(B.PerCpuSecond / A.PerCpuSecond);
+            Fit45OverOne.push_back(D.PerCpuSecond / C.PerCpuSecond);
+        }
+    }
+    State.SetIterationTime(MeasureSeconds);
+    ReportSpread(State, "lines5_x1_per_s", One5);
+    ReportSpread(State, "lines5_fit_per_s", Fit5);
+    ReportSpread(State, "lines45_x1_per_s", One45);
+    ReportSpread(State, "lines45_fit_per_s", Fit45);
+    ReportSpread(State, "lines5_x1_per_cpu_s", One5Cpu);
+    ReportSpread(State, "lines5_fit_per_cpu_s", Fit5Cpu);
+    ReportSpread(State, "lines45_x1_per_cpu_s", One45Cpu);
+    ReportSpread(State, "lines45_fit_per_cpu_s", Fit45Cpu);
+    ReportSpread(State, "lines5_fit_over_x1_cpu", Fit5OverOne);
+    ReportSpread(State, "lines45_fit_over_x1_cpu", Fit45OverOne);
+    SetLayoutZoom(FitZoom(MaximizedClientArea()));
+    State.SetLabel("fit factor " + std::to_string(LayoutZoom()));
+    SetLayoutZoom(1.0);
+}
+
+BENCHMARK(BM_ZoomLinesRounds)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
 }  // namespace
 
