@@ -700,13 +700,30 @@ private:
         return AddNormal(A, B);
     }
 
+    // The 128-bit product of two 64-bit numbers: one instruction on 64-bit processors; on 32-bit ones (WebAssembly)
+    // four 32-bit products, cheaper than the library call a 128-bit multiplication becomes there.
+    OEL_SOFT_INLINE static constexpr void MultiplyWide(std::uint64_t X, std::uint64_t Y, std::uint64_t& High,
+                                                       std::uint64_t& Low)
+    {
+#if (defined(__x86_64__) || defined(__aarch64__)) && !defined(OELTROPFEN_SOFT_PORTABLE)
+        const U128 Product = static_cast<U128>(X) * Y;
+        High = static_cast<std::uint64_t>(Product >> 64);
+        Low = static_cast<std::uint64_t>(Product);
+#else
+        const std::uint64_t X1 = X >> 32, X0 = X & 0xFFFFFFFFu, Y1 = Y >> 32, Y0 = Y & 0xFFFFFFFFu;
+        const std::uint64_t P00 = X0 * Y0, P01 = X0 * Y1, P10 = X1 * Y0, P11 = X1 * Y1;
+        const std::uint64_t Middle = (P00 >> 32) + (P01 & 0xFFFFFFFFu) + (P10 & 0xFFFFFFFFu);
+        Low = (Middle << 32) | (P00 & 0xFFFFFFFFu);
+        High = P11 + (P01 >> 32) + (P10 >> 32) + (Middle >> 32);
+#endif
+    }
     // X * Y * 2^(Exp - Bias - 63) for significands with their integer bits set.
     OEL_SOFT_INLINE static constexpr SoftExtended MultiplySignificands(bool Sign, std::int32_t Exp, std::uint64_t X,
                                                                        std::uint64_t Y)
     {
-        const U128 Product = static_cast<U128>(X) * Y;
-        auto High = static_cast<std::uint64_t>(Product >> 64);
-        auto Low = static_cast<std::uint64_t>(Product);
+        std::uint64_t High = 0;
+        std::uint64_t Low = 0;
+        MultiplyWide(X, Y, High, Low);
         // A product below 2 moves up one place; without a branch, since that is as good as random.
         const auto Below = static_cast<unsigned>((High >> 63) ^ 1);
         High = (High << Below) | ((Low >> 63) & Below);
@@ -746,7 +763,7 @@ private:
     OEL_SOFT_INLINE static constexpr std::uint64_t DivideWide(std::uint64_t High, std::uint64_t Low,
                                                               std::uint64_t Divisor, std::uint64_t& Remainder)
     {
-#if defined(__x86_64__) && !defined(OELTROPFEN_PORTABLE_DIVIDE)
+#if defined(__x86_64__) && !defined(OELTROPFEN_SOFT_PORTABLE)
         if (!std::is_constant_evaluated()) {
             std::uint64_t Quotient = 0;
             asm("divq %4" : "=a"(Quotient), "=d"(Remainder) : "a"(Low), "d"(High), "rm"(Divisor) : "cc");
@@ -839,12 +856,12 @@ private:
             if (A.Negative() != B.Negative()) {
                 return A.Negative() ? Order::Less : Order::Greater;
             }
-            const U128 KeyA = (static_cast<U128>(A.Exponent()) << 64) | A.Significand;
-            const U128 KeyB = (static_cast<U128>(B.Exponent()) << 64) | B.Significand;
-            if (KeyA == KeyB) {
+            if (A.SignExponent == B.SignExponent && A.Significand == B.Significand) {
                 return Order::Equal;
             }
-            return (KeyA < KeyB) != A.Negative() ? Order::Less : Order::Greater;
+            const bool SmallerA =
+                A.Exponent() != B.Exponent() ? A.Exponent() < B.Exponent() : A.Significand < B.Significand;
+            return SmallerA != A.Negative() ? Order::Less : Order::Greater;
         }
         if (AnyNanOrUnsupported(A, B)) {
             return Order::Unordered;

@@ -17,6 +17,9 @@
 #include <string>
 
 #include "ExactDecimal.h"
+// The portable wide multiplication and division, which WebAssembly takes; the model built with the software type
+// (soft.*) takes the processor's.
+#define OELTROPFEN_SOFT_PORTABLE
 #include "SoftExtended.h"
 
 #ifdef OEL_HAVE_QUADMATH
