@@ -5,24 +5,9 @@
 #include <cstring>
 #include <limits>
 
-#include "DropMotion.h"
-#include "DropTable.h"
-#include "ExperimentState.h"
+#include "ModelPasses.h"
 
 namespace {
-
-// A table of sprayed drops at the start voltage, as after a few sprays.
-void FillTable(int Count)
-{
-    ResetModelToProgramLoad();
-    RandSeed = 20261215u;
-    while (DropCount < Count)
-        SprayDrops();
-    while (DropCount > Count)
-        DeleteDrop(DropCount);
-    Voltage = 95;
-    SpeedFactor = 2.0L;
-}
 
 // Seconds per drop step of a pass over State.range(0) drops, shown with an SI prefix ("25n" is 25 ns).
 void CountPerDrop(benchmark::State& State)
@@ -44,17 +29,6 @@ void BM_StepDrop(benchmark::State& State)
     State.SetItemsProcessed(State.iterations());
 }
 BENCHMARK(BM_StepDrop);
-
-// The pass's time step, then every drop in slot order as the run loop walks them; true when one has left the field.
-bool StepEveryDrop()
-{
-    TimeStep = ComputeTimeStep(SpeedFactor, DropCount);
-    const Extended Dt = TimeStep;
-    bool AnyOutside = false;
-    for (std::int32_t I = 1; I <= DropCount; ++I)
-        AnyOutside |= AdvanceDrop(Drops[I], Dt).Outside;
-    return AnyOutside;
-}
 
 // One pass of the run loop without the event pump and drawing: time step, then every drop in slot order.
 void BM_Pass(benchmark::State& State)

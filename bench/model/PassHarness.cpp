@@ -8,34 +8,9 @@
 #include <cstdio>
 #include <vector>
 
-#include "DropMotion.h"
-#include "DropTable.h"
-#include "ExperimentState.h"
+#include "ModelPasses.h"
 
 namespace {
-
-void FillTable(int Count)
-{
-    ResetModelToProgramLoad();
-    RandSeed = 20261215u;
-    while (DropCount < Count)
-        SprayDrops();
-    while (DropCount > Count)
-        DeleteDrop(DropCount);
-    Voltage = 95;
-    SpeedFactor = 2.0L;
-}
-
-// One pass as the run loop makes it: the time step, then every drop in slot order.
-bool Pass()
-{
-    TimeStep = ComputeTimeStep(SpeedFactor, DropCount);
-    const Extended Dt = TimeStep;
-    bool AnyOutside = false;
-    for (std::int32_t I = 1; I <= DropCount; ++I)
-        AnyOutside |= AdvanceDrop(Drops[I], Dt).Outside;
-    return AnyOutside;
-}
 
 double NanosecondsPerPass(int Drops)
 {
@@ -47,7 +22,7 @@ double NanosecondsPerPass(int Drops)
         FillTable(Drops);
         const auto Start = Clock::now();
         for (long I = 0; I < Passes; ++I)
-            Outside += Pass() ? 1 : 0;
+            Outside += StepEveryDrop() ? 1 : 0;
         const double Seconds = std::chrono::duration<double>(Clock::now() - Start).count();
         // Batches grow until each lasts at least 50 ms; only those count.
         if (Seconds < 0.05) {

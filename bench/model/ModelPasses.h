@@ -1,0 +1,34 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// The table and the pass that the model's benchmarks time, shared by the Google Benchmark programs and the plain
+// harness.
+
+#include <cstdint>
+
+#include "DropMotion.h"
+#include "DropTable.h"
+#include "ExperimentState.h"
+
+// A table of sprayed drops at the start voltage, as after a few sprays.
+inline void FillTable(int Count)
+{
+    ResetModelToProgramLoad();
+    RandSeed = 20261215u;
+    while (DropCount < Count)
+        SprayDrops();
+    while (DropCount > Count)
+        DeleteDrop(DropCount);
+    Voltage = 95;
+    SpeedFactor = 2.0L;
+}
+
+// The pass's time step, then every drop in slot order as the run loop walks them; true when one has left the field.
+inline bool StepEveryDrop()
+{
+    TimeStep = ComputeTimeStep(SpeedFactor, DropCount);
+    const Extended Dt = TimeStep;
+    bool AnyOutside = false;
+    for (std::int32_t I = 1; I <= DropCount; ++I)
+        AnyOutside |= AdvanceDrop(Drops[I], Dt).Outside;
+    return AnyOutside;
+}
