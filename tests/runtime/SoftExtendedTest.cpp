@@ -274,7 +274,9 @@ TEST(SoftExtended, KnownResultsAndEdgeCases)
     }
 }
 
-// The decimal texts of the software type's platforms against the C++ library's, which prints the unit's type exactly.
+#ifndef _WIN32
+// The decimal texts of the software type's platforms against the C++ library's, which on Linux prints the unit's type
+// exactly, through the C library (the Windows build's library is not held to that).
 TEST(SoftExtended, DecimalTextsAreTheLibrarys)
 {
     std::mt19937_64 Rng(7);
@@ -314,6 +316,7 @@ TEST(SoftExtended, DecimalTextsAreTheLibrarys)
     EXPECT_EQ(FixedText(true, 0, 0, 0), "-0");
     EXPECT_EQ(ScientificText(false, 0, 0, 3), "0.000e+00");
 }
+#endif
 
 #ifdef OEL_HAVE_QUADMATH
 // Where long double is binary128 (WebAssembly), a decimal constant is rounded to 113 bits first and to 64 bits from
