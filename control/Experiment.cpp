@@ -192,7 +192,7 @@ void Experiment::Button7Click()
 void Experiment::Button2Click()
 {
     FWindow.Button3().SetEnabled(true);
-    FWindow.Button7().Click();
+    FWindow.Button7().RunClickHandler();
     if (DropCount > SprayRefusalCount) {
         return;
     }
@@ -216,7 +216,7 @@ void Experiment::Button1Click()
     }
     StopRequested = true;
     TableCleared = true;
-    FWindow.Button7().Click();
+    FWindow.Button7().RunClickHandler();
 }
 
 void Experiment::EndeClick()

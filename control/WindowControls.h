@@ -17,7 +17,7 @@ public:
     virtual bool Enabled() const = 0;
     virtual void SetEnabled(bool Value) = 0;
     // Runs the button's click handler at once, also when the button is hidden or disabled.
-    virtual void Click() = 0;
+    virtual void RunClickHandler() = 0;
 };
 
 class EditControl : public WindowControl {

@@ -15,10 +15,15 @@ namespace {
 // range).
 bool SplitExactly(Extended Value, ExactPair& Pair)
 {
+#ifdef OELTROPFEN_SOFT_EXTENDED
+    Pair.Value = Value;
+    return IsFinite(Value);
+#else
     Pair.Hi = static_cast<double>(Value);
     Pair.Lo = static_cast<double>(Value - static_cast<Extended>(Pair.Hi));
     const Extended Back = Pair;
     return std::isfinite(Pair.Hi) && std::memcmp(&Back, &Value, ExtendedBytes) == 0;
+#endif
 }
 
 }  // namespace
@@ -41,7 +46,7 @@ void PrepareDropCaches(TDrop& Drop)
     }
     // NaN never equals a voltage, so the first step computes the lift.
     Drop.FieldVoltage = std::numeric_limits<Extended>::quiet_NaN();
-    Drop.Lift = {0, 0};
+    Drop.Lift = {};
     Drop.PairsExact = false;
 }
 
@@ -66,7 +71,7 @@ StepResult AdvanceDropPlain(TDrop& D, Extended Dt)
     D.PrevScreenY = D.ScreenY;
     D.ScreenY = PixelRow(D.Y);
     const Extended Squared = D.X * D.X + D.Y * D.Y;
-    return {Squared, std::sqrt(Squared) > FieldRadius - R};
+    return {Squared, Sqrt(Squared) > FieldRadius - R};
 }
 
 StepResult StepDrop(std::int32_t Index)

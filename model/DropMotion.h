@@ -18,7 +18,7 @@ constexpr Extended MassGuard = 1e-20L;
 constexpr Extended FieldRadius = 4.25e-5L;
 constexpr Extended BaseTimeStep = 1e-8L;
 // 4/3 and pi each rounded to extended, then multiplied in extended.
-constexpr Extended SphereFactor = (4.0L / 3.0L) * 3.14159265358979323846264338327950288L;
+constexpr Extended SphereFactor = (Extended(4) / Extended(3)) * Extended(3.14159265358979323846264338327950288L);
 // -6 * pi * 1.8e-5, the extended value nearest to the decimal.
 constexpr Extended DragFactor = -3.3929200658769766975e-4L;
 
@@ -26,7 +26,7 @@ struct StepResult {
     Extended SquaredDistance;  // X * X + Y * Y, m²
     bool Outside;              // the drop's edge has passed the field's rim
     // Distance from the field's centre, m. Taken only where needed: most steps never ask for it.
-    Extended CentreDistance() const { return std::sqrt(SquaredDistance); }
+    Extended CentreDistance() const { return Sqrt(SquaredDistance); }
 };
 
 // A drop's distance from the field's centre after its step, m: the root of the same X * X + Y * Y. The run loop
@@ -34,13 +34,16 @@ struct StepResult {
 // redraw.
 inline Extended CentreDistance(const TDrop& D)
 {
-    return std::sqrt(D.X * D.X + D.Y * D.Y);
+    return Sqrt(D.X * D.X + D.Y * D.Y);
 }
 
 // (SpeedFactor * BaseTimeStep) * DropCount
 Extended ComputeTimeStep(Extended SpeedFactor, std::int32_t DropCount);
 // Advances drop Index (1 .. DropCount) by TimeStep under Voltage. Outside 1 .. DropCount it does nothing.
 StepResult StepDrop(std::int32_t Index);
+// Recomputes the cached fields of a drop from its X and Radius and empties its lift, which the next step computes
+// from Charge (AddDrop does this; call it after writing X, Charge or Radius directly).
+void PrepareDropCaches(TDrop& Drop);
 // Lift for the current Voltage; the step calls it when Voltage no longer has FieldVoltage's bits.
 void PrepareLift(TDrop& Drop);
 // The step with every per-drop value recomputed, for a drop whose values do not fit their pairs.
@@ -83,5 +86,5 @@ inline StepResult AdvanceDrop(TDrop& D, Extended Dt)
     if (Squared < D.InsideSquared) [[likely]] {
         return {Squared, false};
     }
-    return {Squared, std::sqrt(Squared) > D.RimDistance};
+    return {Squared, Sqrt(Squared) > D.RimDistance};
 }

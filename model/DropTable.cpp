@@ -4,6 +4,7 @@
 #include <cstring>
 #include <limits>
 
+#include "DropMotion.h"
 #include "ExperimentState.h"
 
 TDrop Drops[DropCapacity + 1];

@@ -13,11 +13,19 @@ constexpr int SprayBatch = 5;
 
 // An extended value kept as two doubles whose extended sum gives it back exactly (Hi is the value rounded to double,
 // Lo the rest). Two 8-byte loads and one add cost less than one 10-byte load, which the x87 unit microcodes.
+#ifdef OELTROPFEN_SOFT_EXTENDED
+// Computed in software, the value itself loads as cheaply as two doubles and needs no add: the pair is the value.
+struct ExactPair {
+    Extended Value;
+    operator Extended() const { return Value; }
+};
+#else
 struct ExactPair {
     double Hi;
     double Lo;
     operator Extended() const { return static_cast<Extended>(Hi) + static_cast<Extended>(Lo); }
 };
+#endif
 
 struct TDrop {
     Extended X;
@@ -32,7 +40,8 @@ struct TDrop {
     std::int32_t PrevScreenY;
     double Charge;
     double Radius;
-    // Per-drop values that StepDrop would otherwise recompute every step; AddDrop sets them (PrepareDropCaches).
+    // Per-drop values that StepDrop would otherwise recompute every step; AddDrop sets them (PrepareDropCaches in
+    // DropMotion.h).
     Extended Mass;           // (((SphereFactor * r) * r) * r) * OilDensity; read only when the lift is recomputed
     ExactPair DragPerSpeed;  // DragFactor * r
     ExactPair MassDivisor;   // Mass + MassGuard
@@ -52,10 +61,6 @@ extern std::int32_t DropCount;
 
 // Appends a drop in slot DropCount + 1. With a full table it does nothing.
 void AddDrop(Extended X, Extended Y, Extended VX, Extended VY, Extended Charge, Extended Radius);
-// Recomputes the cached fields of a drop from its X and Radius and empties its lift, which the next step computes
-// from Charge (AddDrop does this; call it after writing X, Charge or Radius directly). The drop step defines what the
-// caches hold, so it lives with the step.
-void PrepareDropCaches(TDrop& Drop);
 // Removes slot Index and closes the gap. Outside 1 .. DropCount it does nothing.
 void DeleteDrop(std::int32_t Index);
 // Five random drops; TableCleared := false.

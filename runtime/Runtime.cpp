@@ -18,9 +18,12 @@
 #include <strings.h>
 #endif
 
+#include "ExactDecimal.h"
+
 std::uint32_t RandSeed = 0;
 char DecimalSeparator = '.';
 
+#if defined(__i386__) || defined(__x86_64__)
 std::uint16_t X87ControlWord()
 {
     std::uint16_t Word = 0;
@@ -38,10 +41,19 @@ void UseExtendedPrecision()
         asm volatile("fldcw %0" : : "m"(Wanted));
     }
 }
+#else
+void UseExtendedPrecision()
+{
+}
+#endif
 
 Extended Int(Extended X)
 {
+#ifdef OELTROPFEN_SOFT_EXTENDED
+    return X.Truncated();
+#else
     return truncl(X);
+#endif
 }
 
 std::int32_t Random(std::int32_t N)
@@ -192,10 +204,51 @@ constexpr int GeneralDigits = 15;
 
 std::string NonFinite(Extended Value)
 {
-    if (std::isnan(Value)) {
+    if (IsNan(Value)) {
         return "NAN";
     }
     return Value < 0 ? "-INF" : "INF";
+}
+
+#ifdef OELTROPFEN_SOFT_EXTENDED
+// The value's sign, significand and power of two, for the exact decimal texts.
+struct Binary {
+    bool Negative;
+    std::uint64_t Significand;
+    int Exponent;
+};
+Binary Decompose(Extended Value)
+{
+    const int Biased = Value.Exponent() == 0 ? 1 : Value.Exponent();
+    return {Value.Negative(), Value.Significand, Biased - SoftExtended::Bias - 63};
+}
+#endif
+
+// std::to_chars's texts of a finite value; the library's own where it prints the extended type exactly.
+std::string ScientificChars(Extended Value, int Precision)
+{
+#ifdef OELTROPFEN_SOFT_EXTENDED
+    const Binary B = Decompose(Value);
+    return ScientificText(B.Negative, B.Significand, B.Exponent, Precision);
+#else
+    char Buf[64];
+    const auto Res = std::to_chars(Buf, Buf + sizeof Buf, Value, std::chars_format::scientific, Precision);
+    return Res.ec == std::errc() ? std::string(Buf, Res.ptr) : std::string();
+#endif
+}
+// Empty where the text would be longer than 127 characters.
+std::string FixedChars(Extended Value, int Digits)
+{
+    constexpr std::size_t Longest = 127;
+#ifdef OELTROPFEN_SOFT_EXTENDED
+    const Binary B = Decompose(Value);
+    std::string Text = FixedText(B.Negative, B.Significand, B.Exponent, Digits);
+    return Text.size() <= Longest ? Text : std::string();
+#else
+    char Buf[Longest + 1];
+    const auto Res = std::to_chars(Buf, Buf + sizeof Buf, Value, std::chars_format::fixed, Digits);
+    return Res.ec == std::errc() ? std::string(Buf, Res.ptr) : std::string();
+#endif
 }
 
 std::string Localised(std::string Text)
@@ -212,7 +265,7 @@ std::string Localised(std::string Text)
 
 std::string FloatToStr(Extended Value)
 {
-    if (!std::isfinite(Value)) {
+    if (!IsFinite(Value)) {
         return NonFinite(Value);
     }
     if (Value == 0) {
@@ -220,12 +273,10 @@ std::string FloatToStr(Extended Value)
     }
 
     // Round once to 15 significant digits; the decimal exponent of that rounded value picks the notation.
-    char Buf[64];
-    const auto Res = std::to_chars(Buf, Buf + sizeof Buf, Value, std::chars_format::scientific, GeneralDigits - 1);
-    if (Res.ec != std::errc()) {
+    const std::string Sci = ScientificChars(Value, GeneralDigits - 1);
+    if (Sci.empty()) {
         return "0";
     }
-    const std::string Sci(Buf, Res.ptr);
 
     const bool Negative = Sci[0] == '-';
     const std::size_t MantStart = Negative ? 1 : 0;
@@ -272,7 +323,7 @@ std::string FloatToStr(Extended Value)
 
 std::string FloatToStrF(Extended Value, TFloatFormat Format, int Precision, int Digits)
 {
-    if (Format == ffGeneral || !std::isfinite(Value)) {
+    if (Format == ffGeneral || !IsFinite(Value)) {
         return FloatToStr(Value);
     }
     if (Digits < 0) {
@@ -282,13 +333,11 @@ std::string FloatToStrF(Extended Value, TFloatFormat Format, int Precision, int 
         Digits = 18;
     }
 
-    char Buf[128];
-    const auto Res = std::to_chars(Buf, Buf + sizeof Buf, Value, std::chars_format::fixed, Digits);
+    std::string Text = FixedChars(Value, Digits);
     // Values too long for the buffer have far more digits before the point than any precision allows.
-    if (Res.ec != std::errc()) {
+    if (Text.empty()) {
         return FloatToStr(Value);
     }
-    std::string Text(Buf, Res.ptr);
 
     const bool Negative = Text[0] == '-';
     const std::size_t Point = Text.find('.');

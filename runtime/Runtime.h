@@ -9,24 +9,69 @@
 #include <string>
 #include <string_view>
 
-// The simulation is defined in 80-bit extended precision; a long double of another shape would compute other
-// numbers quietly, so the build refuses it (the top-level CMakeLists says so before compiling).
+// The simulation is defined in 80-bit extended precision. Where the processor has the x87 unit, long double is that
+// type; elsewhere (WebAssembly, ARM) the same arithmetic runs in software, bit for bit. A long double of another shape
+// would compute other numbers quietly, so the build takes the software type there (the top-level CMakeLists).
+#ifdef OELTROPFEN_SOFT_EXTENDED
+#include "SoftExtended.h"
+using Extended = SoftExtended;
+inline Extended Abs(Extended X)
+{
+    return X.Negative() ? -X : X;
+}
+inline bool IsNan(Extended X)
+{
+    return X.IsNan();
+}
+inline bool IsFinite(Extended X)
+{
+    return X.IsFinite();
+}
+// Nearest integer, ties to even (the default rounding mode). Inline: the drop step calls it for every drop.
+inline std::int64_t Round(Extended X)
+{
+    return X.RoundToInt64();
+}
+#else
 using Extended = long double;
 static_assert(std::numeric_limits<Extended>::digits == 64,
               "Extended must be the 80-bit x87 type with a 64-bit significand");
-
-// Sets the x87 unit, which computes every Extended, to a 64-bit significand and rounding to nearest, in which the
-// simulation is defined. Linux starts programs so and Windows at a 53-bit significand (MinGW's start-up code sets
-// 64), and a DLL may set 53 bits again at any time (some graphics drivers do), so the run loop calls this every pass.
-void UseExtendedPrecision();
-// The x87 control word as it is now (precision in bits 8-9, rounding in bits 10-11).
-std::uint16_t X87ControlWord();
-
-// Nearest integer, ties to even (the default rounding mode). Inline: the drop step calls it for every drop.
+inline Extended Sqrt(Extended X)
+{
+    return std::sqrt(X);
+}
+inline Extended Abs(Extended X)
+{
+    return std::fabs(X);
+}
+inline bool IsNan(Extended X)
+{
+    return std::isnan(X);
+}
+inline bool IsFinite(Extended X)
+{
+    return std::isfinite(X);
+}
 inline std::int64_t Round(Extended X)
 {
     return std::llrint(X);
 }
+inline Extended NextAfter(Extended From, Extended Toward)
+{
+    return std::nextafter(From, Toward);
+}
+#endif
+
+// Sets the x87 unit, which computes every long double, to a 64-bit significand and rounding to nearest, in which the
+// simulation is defined. Linux starts programs so and Windows at a 53-bit significand (MinGW's start-up code sets
+// 64), and a DLL may set 53 bits again at any time (some graphics drivers do), so the run loop calls this every pass.
+// Without the unit it does nothing.
+void UseExtendedPrecision();
+#if defined(__i386__) || defined(__x86_64__)
+// The x87 control word as it is now (precision in bits 8-9, rounding in bits 10-11).
+std::uint16_t X87ControlWord();
+#endif
+
 // Integer part, truncated toward zero, as a real.
 Extended Int(Extended X);
 

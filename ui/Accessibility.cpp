@@ -8,6 +8,7 @@
 #include <QEvent>
 #include <QFontMetrics>
 #include <QKeyEvent>
+#include <QPointer>
 #include <QToolButton>
 #include <algorithm>
 #include <functional>
@@ -461,6 +462,36 @@ bool HasOwnInterface(QAccessibleInterface* Interface)
            dynamic_cast<TextPictureAccessible*>(Interface) || dynamic_cast<EditAccessible*>(Interface);
 }
 
+// The voltage slider, whose own value changes assistive programs do not hear: they read them as bare numbers, and
+// the narration tells every new voltage with its unit instead.
+QPointer<QObject> QuietSlider;
+// The update handler installed before ours, if any (none: Qt hands its events to the platform's bridge).
+QAccessible::UpdateHandler UpdateBefore = nullptr;
+
+void PassOnUpdate(QAccessibleEvent* Event)
+{
+    if (Event->type() == QAccessible::ValueChanged && Event->object() != nullptr && Event->object() == QuietSlider) {
+        return;
+    }
+    if (UpdateBefore != nullptr) {
+        UpdateBefore(Event);
+        return;
+    }
+    // Qt hands an event to the platform's bridge only while no handler is installed.
+    QAccessible::installUpdateHandler(nullptr);
+    QAccessible::updateAccessibility(Event);
+    QAccessible::installUpdateHandler(PassOnUpdate);
+}
+
+void QuietenSlider(QObject* Slider)
+{
+    QuietSlider = Slider;
+    const QAccessible::UpdateHandler Before = QAccessible::installUpdateHandler(PassOnUpdate);
+    if (Before != PassOnUpdate) {
+        UpdateBefore = Before;
+    }
+}
+
 // Enter presses the focused button, as Space does; Qt leaves Enter to default buttons of dialogs only.
 class EnterPressesButton : public QObject {
 public:
@@ -538,8 +569,7 @@ void TellOverlayChanged(TForm1& Form)
 
 void SetAccessibleNames(TForm1& Form)
 {
-    // The voltage slider reads in volts: its position runs from 500 V at the top to 0 V at the bottom.
-    Form.TrackBar1().SetReadScale(VoltageSliderMax, -1, QStringLiteral(" V"));
+    QuietenSlider(&Form.TrackBar1());
     QAccessible::installFactory(WidgetLayerAccessible);
     // Qt may have made and cached its plain interface for our widgets already, listening assistive program or not:
     // a change of name does so, and since Qt 6.8 so does the window title that the constructor sets (the window then
@@ -558,38 +588,14 @@ void SetAccessibleNames(TForm1& Form)
 
     Form.setAccessibleName(Form.windowTitle());
 
-    Form.Image1().setAccessibleName(QStringLiteral("Versuchsaufbau"));
-    Form.Image1().setAccessibleDescription(
-        QStringLiteral("Kondensatorplatten, Netzgerät mit Spannungsanzeige und Lupe mit dem Blickfeld"));
-    Form.PaintBox1().setAccessibleName(QStringLiteral("Blickfeld"));
-
-    Form.TrackBar1().setAccessibleName(QStringLiteral("Spannung"));
-    Form.TrackBar1().setAccessibleDescription(QStringLiteral("Volt"));
-    Form.UpDown1().setAccessibleName(QStringLiteral("Spannung ±1 V"));
-    Form.UpDown1().UpButton()->setAccessibleName(QStringLiteral("Spannung +1 V"));
-    Form.UpDown1().DownButton()->setAccessibleName(QStringLiteral("Spannung −1 V"));
-    Form.Edit2().setAccessibleName(QStringLiteral("Spannung in Volt"));
-    Form.TrackBar2().setAccessibleName(QStringLiteral("Simulationsgeschwindigkeit"));
-    Form.Gauge1().setAccessibleName(QStringLiteral("Stoppuhr"));
-    Form.Edit6().setAccessibleName(QStringLiteral("Fallzeit"));
-    Form.Edit8().setAccessibleName(QStringLiteral("Schwebespannung"));
-
-    Form.Panel1().setAccessibleName(QStringLiteral("Spannungseinstellung"));
-    Form.Panel4().setAccessibleName(QStringLiteral("Spannungsskala"));
-    Form.Panel3().setAccessibleName(QStringLiteral("Befehle"));
-    Form.Panel5().setAccessibleName(QStringLiteral("Abdeckung der oberen Platte"));
-    Form.Panel6().setAccessibleName(QStringLiteral("Abdeckung der unteren Platte"));
-    Form.Panel7().setAccessibleName(QStringLiteral("Zeitmessung"));
-    Form.Panel8().setAccessibleName(QStringLiteral("Skalierung"));
-    Form.Panel9().setAccessibleName(QStringLiteral("Geschwindigkeit"));
-    Form.Panel10().setAccessibleName(QStringLiteral("Infobox"));
-    Form.Panel11().setAccessibleName(QStringLiteral("Messwert"));
-
-    Form.Image2().setAccessibleName(QStringLiteral("Seite Informationen"));
-    Form.Image3().setAccessibleName(QStringLiteral("Seite Anleitung"));
-    Form.Image4().setAccessibleName(QStringLiteral("Seite Konstanten"));
-
-    // Buttons, radio buttons and the group box already read as their captions.
+    for (const DeclaredControl& Declared : Form.DeclaredControls()) {
+        if (!Declared.Facts.Name.isEmpty()) {
+            Declared.Control->setAccessibleName(Declared.Facts.Name);
+        }
+        if (!Declared.Facts.Description.isEmpty()) {
+            Declared.Control->setAccessibleDescription(Declared.Facts.Description);
+        }
+    }
 
     LetEnterPressButtons(Form);
 }

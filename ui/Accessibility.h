@@ -5,8 +5,9 @@
 
 class TForm1;
 
-// Gives every control its German accessible name and the widget layer's own controls (dial, pictures, labels,
-// panels, arrow pair) their roles; also lets Enter press the focused button, as Space does.
+// Gives every control the German accessible name and description declared with it in the layout, and the widget
+// layer's own controls (dial, pictures, labels, panels, arrow pair) their roles; also lets Enter press the focused
+// button, as Space does.
 void SetAccessibleNames(TForm1& Form);
 
 // Tells assistive programs which controls the information overlay covers or uncovers and which page shows; call it

@@ -7,6 +7,7 @@
 #include <QAccessibleAnnouncementEvent>
 #endif
 
+#include "DropTable.h"
 #include "Unit1.h"
 
 void Announcer::Announce(const QString& Words)
@@ -38,6 +39,16 @@ Narration::Narration(TForm1& Form) : QObject(&Form), FForm(Form)
 QString Narration::Description() const
 {
     return QString::fromStdString(FNarrator.Description(FForm.RadioButton2().Checked()));
+}
+
+void Narration::VoltageChanged()
+{
+    // Screen readers do not hear the slider's own change, which they read as a bare number. With drops in view the
+    // narrator tells the new voltage together with the followed drop's answer; without, it is told here alone.
+    if (DropCount == 0) {
+        Say(SpeechThrottle::Motion,
+            QAccessible::queryAccessibleInterface(&FForm.TrackBar1())->text(QAccessible::Value));
+    }
 }
 
 void Narration::Say(SpeechThrottle::Topic Topic, const QString& Words)

@@ -34,6 +34,8 @@ public:
     QString Description() const;
     // After "Sprühen" and "Löschen".
     void CountAsked() { FNarrator.CountAsked(); }
+    // After every change of the voltage: told with its unit, with the followed drop's answer when drops are in view.
+    void VoltageChanged();
     // Said with the next announcement.
     void Say(SpeechThrottle::Topic Topic, const QString& Words);
     // The announcer that spoke last.

@@ -7,6 +7,7 @@
 #include <QIcon>
 #include <QScreen>
 #include <QTimer>
+#include <QToolButton>
 #include <algorithm>
 
 #include "Accessibility.h"
@@ -108,91 +109,113 @@ void TForm1::BuildLayout()
     const QFont Bold13 = LayoutFont(13, true);
     const QFont Regular13 = LayoutFont(13);
 
-    FImage1 = new TImage(this, Image1Bounds, ScreenApparatusPicture());
-    FPaintBox1 = new TPaintBox(this, {PaintBox1At, QSize(FieldSize, FieldSize)});
+    FImage1 = Declare(new TImage(this, Image1Bounds, ScreenApparatusPicture()),
+                      Named(QStringLiteral("Versuchsaufbau"))
+                          .Described(QStringLiteral(
+                              "Kondensatorplatten, Netzgerät mit Spannungsanzeige und Lupe mit dem Blickfeld")));
+    FPaintBox1 =
+        Declare(new TPaintBox(this, {PaintBox1At, QSize(FieldSize, FieldSize)}), Named(QStringLiteral("Blickfeld")));
 
-    FPanel1 = new TPanel(this, {756, 8, 89, 641}, PanelGray, true);
+    FPanel1 =
+        Declare(new TPanel(this, {756, 8, 89, 641}, PanelGray, true), Named(QStringLiteral("Spannungseinstellung")));
     FLabel2 = new TLabel(FPanel1, {8, 8}, QStringLiteral(" Spannung "), Bold13, clWhite, PanelGray);
-    FPanel4 = new TPanel(FPanel1, {24, 32, 43, 601}, SliderFrameGray, true);
-    FTrackBar1 = new TTrackBar(FPanel4, {1, 8, 41, 513}, Qt::Vertical, 0, VoltageSliderMax, 10, TrackBar1Start);
-    FUpDown1 = new TUpDown(FPanel1, {38, 558, 17, 65}, 0, VoltageSliderMax);
+    FPanel4 =
+        Declare(new TPanel(FPanel1, {24, 32, 43, 601}, SliderFrameGray, true), Named(QStringLiteral("Spannungsskala")));
+    FTrackBar1 = Declare(new TTrackBar(FPanel4, {1, 8, 41, 513}, Qt::Vertical, 0, VoltageSliderMax, 10, TrackBar1Start),
+                         TabStop(1).Named(QStringLiteral("Spannung")).Described(QStringLiteral("Volt")));
+    // It reads in volts: its position runs from 500 V at the top to 0 V at the bottom.
+    FTrackBar1->SetReadScale(VoltageSliderMax, -1, QStringLiteral(" V"));
+    FUpDown1 =
+        Declare(new TUpDown(FPanel1, {38, 558, 17, 65}, 0, VoltageSliderMax), Named(QStringLiteral("Spannung ±1 V")));
+    Declare(FUpDown1->UpButton(), Named(QStringLiteral("Spannung +1 V")));
+    Declare(FUpDown1->DownButton(), Named(QStringLiteral("Spannung −1 V")));
 
-    FEdit2 = new TEdit(this, {646, 299, 49, 22}, LayoutFont(16, true), clWindowText, false);
+    FEdit2 = Declare(new TEdit(this, {646, 299, 49, 22}, LayoutFont(16, true), clWindowText, false),
+                     TabStop(2).Named(QStringLiteral("Spannung in Volt")));
 
-    FPanel3 = new TPanel(this, {853, 8, 153, 193}, PanelGray, true);
-    FButton2 = new TButton(FPanel3, {27, 24, 99, 25}, QStringLiteral("Sprühen"), Bold13, clBlack);
-    FButton1 = new TButton(FPanel3, {27, 63, 99, 25}, QStringLiteral("Löschen"), Bold13, clBlack);
-    FEnde = new TButton(FPanel3, {27, 143, 99, 25}, QStringLiteral("Ende"), Bold13, clBlack);
-    FButton5 = new TButton(FPanel3, {27, 103, 99, 25}, QStringLiteral("Info"), Bold13, clBlack);
+    FPanel3 = Declare(new TPanel(this, {853, 8, 153, 193}, PanelGray, true), Named(QStringLiteral("Befehle")));
+    FButton2 = Declare(new TButton(FPanel3, {27, 24, 99, 25}, QStringLiteral("Sprühen"), Bold13, clBlack), TabStop(3));
+    FButton1 = Declare(new TButton(FPanel3, {27, 63, 99, 25}, QStringLiteral("Löschen"), Bold13, clBlack), TabStop(4));
+    FEnde = Declare(new TButton(FPanel3, {27, 143, 99, 25}, QStringLiteral("Ende"), Bold13, clBlack), TabStop(5));
+    FButton5 = Declare(new TButton(FPanel3, {27, 103, 99, 25}, QStringLiteral("Info"), Bold13, clBlack), TabStop(6));
 
     // The plate covers: flat black bars lying exactly on the plates, shown only at 0 V.
-    FPanel5 = new TPanel(this, {29, 30, 484, 19}, clBlack, false);
+    FPanel5 = Declare(new TPanel(this, {29, 30, 484, 19}, clBlack, false),
+                      Named(QStringLiteral("Abdeckung der oberen Platte")));
     FPanel5->setVisible(false);
-    FPanel6 = new TPanel(this, {29, 608, 484, 18}, clBlack, false);
+    FPanel6 = Declare(new TPanel(this, {29, 608, 484, 18}, clBlack, false),
+                      Named(QStringLiteral("Abdeckung der unteren Platte")));
     FPanel6->setVisible(false);
 
-    FPanel7 = new TPanel(this, {853, 288, 153, 201}, StopwatchGray, true);
-    FGauge1 = new TGauge(FPanel7, {27, 45, 99, 99}, StopwatchGray);
+    FPanel7 =
+        Declare(new TPanel(this, {853, 288, 153, 201}, StopwatchGray, true), Named(QStringLiteral("Zeitmessung")));
+    FGauge1 = Declare(new TGauge(FPanel7, {27, 45, 99, 99}, StopwatchGray), Named(QStringLiteral("Stoppuhr")));
     FLabel4 = new TLabel(FPanel7, {42, 16}, QStringLiteral("Stoppuhr"), Bold13, clWhite, StopwatchGray);
-    FButton7 = new TButton(FPanel7, {27, 160, 99, 25}, QStringLiteral("Reset"), Bold13, clWindowText);
+    FButton7 =
+        Declare(new TButton(FPanel7, {27, 160, 99, 25}, QStringLiteral("Reset"), Bold13, clWindowText), TabStop(8));
     FButton7->setVisible(false);
-    FButton6 = new TButton(FPanel7, {27, 160, 99, 25}, QStringLiteral("Stopp"), Bold13, clWindowText);
+    FButton6 =
+        Declare(new TButton(FPanel7, {27, 160, 99, 25}, QStringLiteral("Stopp"), Bold13, clWindowText), TabStop(9));
     FButton6->setVisible(false);
-    FButton3 = new TButton(FPanel7, {27, 160, 99, 25}, QStringLiteral("Start"), Bold13, clWindowText);
+    FButton3 =
+        Declare(new TButton(FPanel7, {27, 160, 99, 25}, QStringLiteral("Start"), Bold13, clWindowText), TabStop(10));
     FButton3->setEnabled(false);
-    FEdit6 = new TEdit(FPanel7, {56, 83, 41, 22}, Bold13, clWindowText, true);
+    FEdit6 = Declare(new TEdit(FPanel7, {56, 83, 41, 22}, Bold13, clWindowText, true),
+                     TabStop(7).Named(QStringLiteral("Fallzeit")));
     FEdit6->setVisible(false);
     // A measurement's result: selectable and copyable, but a stray key must not change it.
     FEdit6->setReadOnly(true);
 
-    FPanel9 = new TPanel(this, {853, 560, 153, 89}, PanelGray, true);
+    FPanel9 = Declare(new TPanel(this, {853, 560, 153, 89}, PanelGray, true), Named(QStringLiteral("Geschwindigkeit")));
     FLabel3 = new TLabel(FPanel9, {16, 17}, QStringLiteral("Simulationsgeschw."), Regular13, clWhite, PanelGray);
-    FTrackBar2 = new TTrackBar(FPanel9, {12, 44, 129, 37}, Qt::Horizontal, 1, 60, 0, TrackBar2Start);
+    FTrackBar2 = Declare(new TTrackBar(FPanel9, {12, 44, 129, 37}, Qt::Horizontal, 1, 60, 0, TrackBar2Start),
+                         TabStop(11).Named(QStringLiteral("Simulationsgeschwindigkeit")));
 
-    FPanel8 = new TPanel(this, {853, 200, 153, 89}, PanelGray, true);
+    FPanel8 = Declare(new TPanel(this, {853, 200, 153, 89}, PanelGray, true), Named(QStringLiteral("Skalierung")));
     FLabel5 = new TLabel(FPanel8, {16, 8}, QStringLiteral("Skalierung"), Bold13, clWhite, PanelGray);
     FRadioButton1 =
-        new TRadioButton(FPanel8, {16, 32, 97, 17}, QStringLiteral("ohne Linien"), Regular13, clWhite, true);
+        Declare(new TRadioButton(FPanel8, {16, 32, 97, 17}, QStringLiteral("ohne Linien"), Regular13, clWhite, true),
+                TabStop(12));
     FRadioButton2 =
-        new TRadioButton(FPanel8, {16, 56, 89, 17}, QStringLiteral("mit Linien"), Regular13, clWhite, false);
+        Declare(new TRadioButton(FPanel8, {16, 56, 89, 17}, QStringLiteral("mit Linien"), Regular13, clWhite, false),
+                TabStop(13));
 
-    FPanel11 = new TPanel(this, {853, 488, 153, 73}, PanelGray, true);
+    FPanel11 = Declare(new TPanel(this, {853, 488, 153, 73}, PanelGray, true), Named(QStringLiteral("Messwert")));
     FLabel6 = new TLabel(FPanel11, {10, 8}, QStringLiteral("Schwebespannung"), Bold13, clWhite, PanelGray);
     FLabel6->setVisible(false);
-    FEdit8 = new TEdit(FPanel11, {56, 34, 49, 22}, Bold13, clBlack, true);
+    FEdit8 = Declare(new TEdit(FPanel11, {56, 34, 49, 22}, Bold13, clBlack, true),
+                     TabStop(18).Named(QStringLiteral("Schwebespannung")));
     FEdit8->setVisible(false);
     FEdit8->setReadOnly(true);
 
     // The information overlay; last created, so it lies above everything when shown.
-    FPanel10 = new TPanel(this, {8, 8, 998, 705}, PanelGray, true);
+    FPanel10 = Declare(new TPanel(this, {8, 8, 998, 705}, PanelGray, true), Named(QStringLiteral("Infobox")));
     FPanel10->setVisible(false);
     FLabel7 = new TLabel(FPanel10, {160, 12}, OverlayHeading, LayoutFont(19), clWhite, PanelGray);
-    FImage2 = new PageImage(FPanel10, PageBounds(InfoPage::Information), EmbeddedPageData(InfoPage::Information),
-                            EmbeddedPageText(InfoPage::Information));
+    FImage2 = Declare(new PageImage(FPanel10, PageBounds(InfoPage::Information),
+                                    EmbeddedPageData(InfoPage::Information), EmbeddedPageText(InfoPage::Information)),
+                      Named(QStringLiteral("Seite Informationen")));
     FImage2->setVisible(false);
-    FImage3 = new PageImage(FPanel10, PageBounds(InfoPage::Instructions), EmbeddedPageData(InfoPage::Instructions),
-                            EmbeddedPageText(InfoPage::Instructions));
+    FImage3 = Declare(new PageImage(FPanel10, PageBounds(InfoPage::Instructions),
+                                    EmbeddedPageData(InfoPage::Instructions), EmbeddedPageText(InfoPage::Instructions)),
+                      Named(QStringLiteral("Seite Anleitung")));
     FImage3->setVisible(false);
-    FImage4 = new PageImage(FPanel10, PageBounds(InfoPage::Constants), EmbeddedPageData(InfoPage::Constants),
-                            EmbeddedPageText(InfoPage::Constants));
+    FImage4 = Declare(new PageImage(FPanel10, PageBounds(InfoPage::Constants), EmbeddedPageData(InfoPage::Constants),
+                                    EmbeddedPageText(InfoPage::Constants)),
+                      Named(QStringLiteral("Seite Konstanten")));
     FImage4->setVisible(false);
     FLabel8 = new TLabel(FPanel10, {840, 680}, CreditLine, Regular13, clWhite, PanelGray);
     FGroupBox1 = new TGroupBox(FPanel10, {780, 48, 201, 249}, QStringLiteral("Infobox"), Bold13, InfoboxYellow);
-    FButton9 = new TButton(FGroupBox1, {24, 32, 161, 25}, QStringLiteral("Informationen"), Bold13, clBlack);
-    FButton10 = new TButton(FGroupBox1, {24, 80, 161, 25}, QStringLiteral("Anleitung"), Bold13, clBlack);
-    FButton11 = new TButton(FGroupBox1, {24, 128, 161, 25}, QStringLiteral("Konstanten"), Bold13, clWindowText);
-    FButton8 = new TButton(FGroupBox1, {24, 178, 161, 39}, QStringLiteral("Infobox schließen"), Bold13, clBlack);
+    FButton9 = Declare(new TButton(FGroupBox1, {24, 32, 161, 25}, QStringLiteral("Informationen"), Bold13, clBlack),
+                       TabStop(14));
+    FButton10 =
+        Declare(new TButton(FGroupBox1, {24, 80, 161, 25}, QStringLiteral("Anleitung"), Bold13, clBlack), TabStop(15));
+    FButton11 = Declare(new TButton(FGroupBox1, {24, 128, 161, 25}, QStringLiteral("Konstanten"), Bold13, clWindowText),
+                        TabStop(16));
+    FButton8 = Declare(
+        new TButton(FGroupBox1, {24, 178, 161, 39}, QStringLiteral("Infobox schließen"), Bold13, clBlack), TabStop(17));
 
-    for (QWidget* Panel :
-         {FPanel1, FPanel3, FPanel4, FPanel5, FPanel6, FPanel7, FPanel8, FPanel9, FPanel10, FPanel11}) {
-        Panel->setFocusPolicy(Qt::NoFocus);
-    }
-    QWidget* const TabOrder[] = {FTrackBar1,    FEdit2,   FButton2,  FButton1,  FEnde,      FButton5,
-                                 FEdit6,        FButton7, FButton6,  FButton3,  FTrackBar2, FRadioButton1,
-                                 FRadioButton2, FButton9, FButton10, FButton11, FButton8,   FEdit8};
-    for (std::size_t I = 1; I < std::size(TabOrder); ++I) {
-        setTabOrder(TabOrder[I - 1], TabOrder[I]);
-    }
+    SetTabOrder();
     FTrackBar1->setFocus();
     // The stopwatch's three buttons share one place: each hands the focus to the one that takes its place ("Reset"
     // to "Sprühen" when "Start" is greyed).
@@ -201,9 +224,27 @@ void TForm1::BuildLayout()
     FButton7->SetFocusHeirs({FButton3, FButton2});
 }
 
+void TForm1::SetTabOrder()
+{
+    std::vector<QWidget*> Stops;
+    for (const DeclaredControl& Declared : FDeclared) {
+        const auto Place = static_cast<std::size_t>(Declared.Facts.TabPlace);
+        if (Place > 0) {
+            Stops.resize(std::max(Stops.size(), Place));
+            Stops[Place - 1] = Declared.Control;
+        }
+    }
+    for (std::size_t I = 1; I < Stops.size(); ++I) {
+        setTabOrder(Stops[I - 1], Stops[I]);
+    }
+}
+
 void TForm1::BindHandlers()
 {
-    FTrackBar1->OnChange = [this] { FExperiment.TrackBar1Change(); };
+    FTrackBar1->OnChange = [this] {
+        FExperiment.TrackBar1Change();
+        FNarration->VoltageChanged();
+    };
     FUpDown1->OnClick = [this] { FExperiment.UpDown1Click(); };
     // The spray handler runs the simulation inside it: the count is told from there, once the drops are in.
     FButton2->OnClick = [this] {

@@ -5,7 +5,10 @@
 #include <QMargins>
 #include <QRect>
 #include <QSize>
+#include <QString>
 #include <QWidget>
+#include <utility>
+#include <vector>
 
 #include "Experiment.h"
 #include "Narration.h"
@@ -29,6 +32,42 @@ constexpr QSize RestoredClientSize = RestoredFrame.size().shrunkBy(TypicalFrameM
 QRect OpeningScreenArea();
 // The client area a maximized window has there, with a typical frame.
 QSize MaximizedClientArea();
+
+// What the keyboard and assistive programs know of a control, declared with the control in the layout:
+// TabStop(3), Named(...), TabStop(1).Named(...).Described(...).
+struct ControlFacts {
+    // Its place in the Tab order, 1 for the first; 0 for a control that is no tab stop.
+    int TabPlace = 0;
+    // Its accessible name and description; without a name it reads as its caption.
+    QString Name;
+    QString Description;
+
+    ControlFacts& Named(QString Text)
+    {
+        Name = std::move(Text);
+        return *this;
+    }
+    ControlFacts& Described(QString Text)
+    {
+        Description = std::move(Text);
+        return *this;
+    }
+};
+
+inline ControlFacts TabStop(int Place)
+{
+    return {Place, {}, {}};
+}
+
+inline ControlFacts Named(QString Text)
+{
+    return {0, std::move(Text), {}};
+}
+
+struct DeclaredControl {
+    QWidget* Control;
+    ControlFacts Facts;
+};
 
 class TForm1 : public QWidget, public ExperimentWindow {
 public:
@@ -100,6 +139,8 @@ public:
     void Button11Click();
 
     Narration& Narrator() { return *FNarration; }
+    // The controls declared with facts, in the layout's order.
+    const std::vector<DeclaredControl>& DeclaredControls() const { return FDeclared; }
 
 protected:
     bool event(QEvent* Event) override;
@@ -108,6 +149,15 @@ protected:
 
 private:
     void BuildLayout();
+    // Keeps the facts of a control the layout has made, and hands the control back.
+    template <typename Control>
+    Control* Declare(Control* Made, ControlFacts Facts)
+    {
+        FDeclared.push_back({Made, std::move(Facts)});
+        return Made;
+    }
+    // Chains the declared tab stops in the order of their places.
+    void SetTabOrder();
     void BindHandlers();
 
     // The words a sighted pupil does not need: the results, the pages, the overlay, the field of view.
@@ -118,6 +168,7 @@ private:
     bool FActivated = false;
     bool FShownOnce = false;
     int FPumpCount = 0;
+    std::vector<DeclaredControl> FDeclared;
 
     TImage* FImage1 = nullptr;
     TPaintBox* FPaintBox1 = nullptr;

@@ -146,7 +146,7 @@ TButton::TButton(QWidget* Parent, QRect Bounds, const QString& Caption, const QF
     connect(this, &QPushButton::clicked, this, [this] { RunHandler(OnClick); });
 }
 
-void TButton::Click()
+void TButton::RunClickHandler()
 {
     if (OnClick) {
         OnClick();
@@ -403,7 +403,8 @@ void TGauge::SetProgress(int Value)
         return;
     }
     FProgress = Clamped;
-    AnnounceValue(this, FProgress);
+    // No value event: the dial is a clock face, and screen readers would tell each turn as a task's progress while
+    // the pupil listens for the drop. Its value is read whenever asked.
     update();
 }
 

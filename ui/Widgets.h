@@ -2,10 +2,10 @@
 #pragma once
 // The thin widget layer: Qt widgets that behave the way the handlers expect of the window's controls.
 //
-// Read this first: PascalCase members (Click(), SetPosition(), Visible(), ...) have the experiment's platform
-// semantics: a handler runs inside the call, also for a hidden or disabled button, and a position set by program
-// runs the change handler at once when the value really changes. Qt's own lowerCamel members (click(),
-// setValue(), isVisible(), ...) keep Qt's semantics.
+// Read this first: PascalCase members (RunClickHandler(), SetPosition(), Visible(), ...) have the experiment's
+// platform semantics: a handler runs inside the call, also for a hidden or disabled button, and a position set by
+// program runs the change handler at once when the value really changes. Qt's own lowerCamel members (click(),
+// setValue(), isVisible(), ...) keep Qt's semantics: a button's click() does nothing while it is disabled.
 
 #include <QElapsedTimer>
 #include <QFont>
@@ -90,7 +90,7 @@ public:
     bool Enabled() const override { return !testAttribute(Qt::WA_Disabled); }
     void SetEnabled(bool Value) override { setEnabled(Value); }
     // Runs the handler directly: QAbstractButton::click would do nothing on a disabled button.
-    void Click() override;
+    void RunClickHandler() override;
     // A focused button that hides hands the focus on to the first of Heirs that is shown and enabled, or, when that
     // one is still hidden, to it as soon as it shows; without heirs Qt moves the focus to the next control.
     void SetVisible(bool Value) override;

@@ -153,7 +153,7 @@ __attribute__((noinline)) TodayResult TodayStep(std::int32_t Index)
     const Extended Squared = D.XSquared + D.Y * D.Y;
     if (Squared < D.InsideSquared)
         return {Squared, false};
-    return {Squared, std::sqrt(Squared) > D.RimDistance};
+    return {Squared, Sqrt(Squared) > D.RimDistance};
 }
 
 void BM_PassToday(benchmark::State& State)

@@ -213,7 +213,7 @@ PaceFigures MeasureRun(const RunSetup& Setup)
             return;
         if (!Started) {
             for (int I = 1; I < Setup.Sprays; ++I)
-                F.Button2().Click();
+                F.Button2().RunClickHandler();
             Started = true;
             FirstPass = F.Passes;
             Start = Clock::now();
@@ -227,7 +227,7 @@ PaceFigures MeasureRun(const RunSetup& Setup)
         // TimeStep still holds the step of the pass that just ended; a refill's reset of SimTime cannot disturb this.
         SimAdvance += TimeStep;
         if (Setup.Refill && DropCount < RefillBelow)
-            F.Button2().Click();
+            F.Button2().RunClickHandler();
         const long long Pass = F.Passes - FirstPass;
         if (Pass % RedrawSampleEvery == 0) {
             for (int I = 1; I <= DropCount; ++I) {
@@ -253,10 +253,10 @@ PaceFigures MeasureRun(const RunSetup& Setup)
             PaintCount > 0 ? static_cast<double>(Paints.Pixels - PaintedStart) / PaintCount : 0.0;
         Result.PaintedPixelsPerSecond = static_cast<double>(Paints.Pixels - PaintedStart) / Elapsed;
         Done = true;
-        F.Button1().Click();
+        F.Button1().RunClickHandler();
     };
     RandSeed = SpraySeed;
-    F.Button2().Click();
+    F.Button2().RunClickHandler();
     F.OnPass = nullptr;
     Settle(0.2);
     return Result;

@@ -99,7 +99,7 @@ Pace PassesPerSecond(double Factor)
         }
         if (!Started) {
             for (int I = 1; I < SpraysFor45; ++I) {
-                F.Button2().Click();
+                F.Button2().RunClickHandler();
             }
             Started = true;
             FirstPass = F.Passes;
@@ -108,7 +108,7 @@ Pace PassesPerSecond(double Factor)
             return;
         }
         if (DropCount < RefillBelow) {
-            F.Button2().Click();
+            F.Button2().RunClickHandler();
         }
         const long long Pass = F.Passes - FirstPass;
         if (Pass % ClockCheckEvery != 0) {
@@ -121,9 +121,9 @@ Pace PassesPerSecond(double Factor)
         Rate.PerSecond = static_cast<double>(Pass) / Elapsed;
         Rate.PerCpuSecond = static_cast<double>(Pass) / (ThreadSeconds() - CpuStart);
         Done = true;
-        F.Button1().Click();
+        F.Button1().RunClickHandler();
     };
-    F.Button2().Click();
+    F.Button2().RunClickHandler();
     F.OnPass = nullptr;
     F.hide();
     Settle(0.2);

@@ -146,6 +146,17 @@ TEST_F(Window, ValuesFollowTheControls)
     EXPECT_EQ(F->Edit2().Text(), "120");
 }
 
+TEST_F(Window, AnArrowKeyOnTheVoltageSliderIsToldWithTheUnit)
+{
+    // Screen readers do not hear the slider's own change (a bare number); without drops in view the narration tells
+    // the new voltage alone. The events themselves only reach a real bridge (the screen reader's test).
+    ShowAndActivate();
+    ASSERT_EQ(QApplication::focusWidget(), &F->TrackBar1());
+    QTest::keyClick(&F->TrackBar1(), Qt::Key_Up);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return F->Narrator().Voice().Words() == QStringLiteral("96 V."); }, 10000))
+        << F->Narrator().Voice().Words().toStdString();
+}
+
 TEST_F(Window, PressActionsRunTheHandlers)
 {
     ShowAndActivate();
@@ -198,7 +209,7 @@ TEST_F(Window, TabWalksTheLayoutsOrderAndSkipsHiddenAndDisabledControls)
                                      &W.Button6(), &W.TrackBar2(), &W.RadioButton1(), &W.Edit8(), &W.TrackBar1()}));
 
     // The open overlay's buttons come after the scale switch.
-    W.Button5().Click();
+    W.Button5().RunClickHandler();
     const std::vector<QWidget*> WithOverlay = TabCycle(W);
     const std::vector<QWidget*> OverlayPart(WithOverlay.begin() + 9, WithOverlay.begin() + 13);
     EXPECT_EQ(OverlayPart, (std::vector<QWidget*>{&W.Button9(), &W.Button10(), &W.Button11(), &W.Button8()}));
@@ -279,8 +290,8 @@ TEST_F(Window, TheStopwatchButtonsHandTheFocusToTheOneThatTakesTheirPlace)
     // A button that hides without having the focus takes nothing from where the focus is.
     W.TrackBar2().setFocus();
     W.Button3().SetEnabled(true);
-    W.Button3().Click();
-    W.Button6().Click();
+    W.Button3().RunClickHandler();
+    W.Button6().RunClickHandler();
     EXPECT_EQ(QApplication::focusWidget(), &W.TrackBar2());
 }
 
@@ -289,8 +300,8 @@ TEST_F(Window, ResultsAreSelectableAndCopyableButTypingChangesNothing)
     ShowAndActivate();
     TForm1& W = *F;
     W.Button3().SetEnabled(true);
-    W.Button3().Click();
-    W.Button6().Click();
+    W.Button3().RunClickHandler();
+    W.Button6().RunClickHandler();
     for (TEdit* Result : {&W.Edit6(), &W.Edit8()}) {
         const std::string Shown = Result->Text();
         Result->setFocus();
@@ -336,8 +347,8 @@ TEST_F(Window, TheFieldAndThePagesReadAsText)
               QStringLiteral("Keine Tröpfchen im Blickfeld."));
 
     // Each page's words, each line placed on the page where a screen reader's review looks for it.
-    F->Button5().Click();
-    F->Button10().Click();
+    F->Button5().RunClickHandler();
+    F->Button10().RunClickHandler();
     QAccessibleTextInterface* Page = Accessible(F->Image3())->textInterface();
     ASSERT_NE(Page, nullptr);
     const QString Words = Page->text(0, Page->characterCount());

@@ -29,6 +29,26 @@ else
   e2e_fail "the voltage slider was not spoken as 95: $(orca_since_mark | tr '\n' '|')"
 fi
 
+# Utterances after the Nth one since Orca started.
+orca_spoken_after() { orca_spoken | tail -n +"$(($1 + 1))"; }
+# The dial is a clock face, not a task's progress: none of its turns may be told as a percentage.
+no_percent_since() {
+  local said
+  said=$(orca_spoken_after "$1" | grep -E 'Prozent')
+  if [ -z "$said" ]; then e2e_pass "nothing spoken as a percentage $2"; else
+    e2e_fail "spoken as a percentage $2: $(echo "$said" | tr '\n' '|')"; fi
+}
+
+# Three arrow keys on the voltage slider, one at a time, before any drop is in view: each new voltage is spoken
+# once, with its unit. The words of all three are judged once the focus has moved on, so a late repeat counts too.
+volts_set=95
+arrows_from=$(orca_spoken | wc -l)
+for _ in 1 2 3; do
+  volts_set=$((volts_set + 1))
+  orca_key Up
+  orca_wait_spoken "\b$volts_set\b" || e2e_fail "the voltage $volts_set was not spoken: $(orca_since_mark | tr '\n' '|')"
+done
+
 # press_until REGEX KEY: presses KEY until Orca speaks REGEX as the focus arrives (at most 25 times); each press
 # waits for what Orca says of the control that took the focus.
 FOCUS_RE='Druckknopf|Schieber|Text\.|Radioknopf'
@@ -42,10 +62,22 @@ press_until() {
   return 1
 }
 
+# Everything said for the three keys until the focus moves on (the voltage display then reads its own number).
+arrow_words=$(orca_spoken_after "$arrows_from" | grep -E '\b(96|97|98)\b')
 # The scale lines on, as the instructions say: Tab to the scale switch, down arrow to "mit Linien".
 press_until '^ohne Linien' Tab || e2e_fail "Tab never reached the scale switch"
 orca_key Down
 orca_wait_spoken '^mit Linien' || e2e_fail "\"mit Linien\" not spoken"
+echo "--- three arrow keys: what Orca said ---"
+echo "$arrow_words"
+for volts in 96 97 98; do
+  said=$(echo "$arrow_words" | grep -E "\b$volts\b")
+  if [ "$(echo "$said" | grep -c .)" = 1 ] && echo "$said" | grep -E -q "\b$volts (V|Volt)\b"; then
+    e2e_pass "the arrow key to $volts V is answered once, with the unit: \"$said\""
+  else
+    e2e_fail "the arrow key to $volts V is answered as: $(echo "$said" | tr '\n' '|')"
+  fi
+done
 
 # A motion announcement: "[96 V, ]Tröpfchen fällt, 0,31 Skalenteile pro Sekunde" or "... schwebt".
 MOTION_RE='Tröpfchen (fällt|steigt|schwebt)'
@@ -64,6 +96,7 @@ volts_of() { echo "$1" | sed -n 's/.*\b\([0-9]\+\) V, Tröpfchen.*/\1/p' | tail 
 spray() {
   press_until '^Sprühen Druckknopf' Tab || return 1
   orca_key space
+  SPRAY_FROM=$ORCA_MARK
   # The count, and with it or soon after, the followed drop's motion.
   orca_wait_spoken '[0-9]+ Tröpfchen im Blickfeld' || return 1
   orca_wait_spoken "$MOTION_RE" || return 1
@@ -76,9 +109,9 @@ spray() {
 # spoken with the drop's answer; from two answers the voltage where the speed vanishes is estimated.
 float_by_ear() {
   local volts speed target keys key n prev_volts="" prev_speed="" step
-  # The voltage last heard (95 V at the start).
+  # The voltage last heard with a drop's answer, or the one set by the first arrow keys.
   volts=$(orca_spoken | grep -E -o '\b[0-9]+ V, Tröpfchen' | tail -n1 | cut -d' ' -f1)
-  volts=${volts:-95}
+  volts=${volts:-$volts_set}
   speed=$(speed_of "$SPRAY_HEARD")
   for n in $(seq 40); do
     [ "$speed" = 0 ] && { FLOAT_VOLTS=$volts; return 0; }
@@ -103,6 +136,8 @@ float_by_ear() {
     orca_key "${keys[@]}"
     if [ "$key" = Up ]; then target=$((volts + step)); else target=$((volts - step)); fi
     orca_wait_spoken "\b$target V, $MOTION_RE" $((3 * E2E_PATIENCE)) || return 1
+    # Each voltage is spoken with its unit, never as a bare number first.
+    BARE_VOLTS+=$(orca_since_mark | grep -E '^[0-9]+\.?$' | tr '\n' ' ')
     prev_volts=$volts
     prev_speed=$speed
     volts=$target
@@ -113,6 +148,7 @@ float_by_ear() {
 }
 
 floating=""
+BARE_VOLTS=""
 for attempt in 1 2 3 4; do
   if [ "$attempt" -gt 1 ]; then
     # A new set of drops: the followed one could not be made to float at whole volts, or the drops left.
@@ -120,6 +156,9 @@ for attempt in 1 2 3 4; do
   fi
   spray || { echo "attempt $attempt: spraying was not heard: $(orca_since_mark | tail -n 5 | tr '\n' '|')"; continue; }
   echo "attempt $attempt: $SPRAY_HEARD"
+  echo "--- a spray: what Orca said ---"
+  orca_spoken_after "$SPRAY_FROM"
+  no_percent_since "$SPRAY_FROM" "after a spray"
   if float_by_ear; then floating=$FLOAT_VOLTS; break; fi
 done
 if [ -n "$floating" ]; then
@@ -128,17 +167,24 @@ else
   e2e_fail "no drop was brought to float by what was spoken"
   e2e_finish
 fi
+if [ -z "$BARE_VOLTS" ]; then e2e_pass "no voltage was spoken as a bare number while the drop was brought to float"; else
+  e2e_fail "voltages spoken as bare numbers: $BARE_VOLTS"; fi
 
 # Start: the focus stays on the stopwatch, on "Stopp".
 press_until '^Start Druckknopf' Tab || e2e_fail "Tab never reached \"Start\""
 orca_key space
+watch_from=$ORCA_MARK
+watch_started=$SECONDS
 if orca_wait_spoken '^Stopp Druckknopf'; then e2e_pass "after \"Start\" the focus is on \"Stopp\""; else
   e2e_fail "after \"Start\": $(orca_since_mark | tr '\n' '|')"; fi
 orca_wait_spoken 'Stoppuhr läuft' || e2e_fail "the running watch was not told: $(orca_since_mark | tr '\n' '|')"
 
 # Stop when the drop is said to cross a line (the first one heard since "Start").
+# Screen readers tell a progress bar's change every ten seconds or so: the watch runs at least that long.
+watch_ran_long_enough() { [ $((SECONDS - watch_started)) -ge 11 ]; }
 if orca_wait_spoken 'Linie [1-7]' 600; then
   line=$ORCA_HEARD
+  e2e_poll 60 watch_ran_long_enough
   orca_key space
   e2e_pass "the falling drop was told crossing a line: \"$line\""
 else
@@ -154,6 +200,9 @@ else
   result=""
   e2e_fail "no results spoken: $(orca_since_mark | tr '\n' '|')"
 fi
+echo "--- the watch from \"Start\" to the results after \"Stopp\" ($((SECONDS - watch_started)) s): what Orca said ---"
+orca_spoken_after "$watch_from"
+no_percent_since "$watch_from" "while the watch ran and after \"Stopp\""
 heard_time=$(echo "$result" | sed -n 's/.*Fallzeit \([0-9,]*\) Sekunden.*/\1/p')
 heard_volts=$(echo "$result" | sed -n 's/.*Schwebespannung \([0-9]*\) Volt.*/\1/p')
 # The numbers heard are the numbers in the window's boxes, read through the accessibility bus without touching the
@@ -175,6 +224,22 @@ shown_volts=$(box_text Schwebespannung)
   e2e_fail "floating voltage heard \"$heard_volts\", shown \"$shown_volts\""
 [ "$heard_volts" = "$floating" ] && e2e_pass "the floating voltage heard is the one set by ear ($floating V)" ||
   e2e_fail "floating voltage heard: $heard_volts, set by ear: $floating"
+
+# A spray while the dial still shows the last fall time: it sets the watch back without a word of its own. A short
+# second watch follows, so that the measurement ends on "Reset" again.
+press_until '^Sprühen Druckknopf' shift+Tab || e2e_fail "Shift+Tab never reached \"Sprühen\""
+orca_key space
+spray_again_from=$ORCA_MARK
+orca_wait_spoken '[0-9]+ Tröpfchen im Blickfeld' ||
+  e2e_fail "the count after a second spray was not spoken: $(orca_since_mark | tr '\n' '|')"
+press_until '^Start Druckknopf' Tab || e2e_fail "Tab never reached \"Start\" after the second spray"
+orca_key space
+orca_wait_spoken '^Stopp Druckknopf' || e2e_fail "after the second \"Start\": $(orca_since_mark | tr '\n' '|')"
+orca_key space
+orca_wait_spoken '^Reset Druckknopf' || e2e_fail "after the second \"Stopp\": $(orca_since_mark | tr '\n' '|')"
+echo "--- a spray after the watch, then a short watch: what Orca said ---"
+orca_spoken_after "$spray_again_from"
+no_percent_since "$spray_again_from" "after a spray that set the watch back"
 
 # Reset: the focus goes to "Start" (or to "Sprühen" when the run has ended and "Start" is greyed).
 orca_key space

@@ -74,7 +74,7 @@ TEST_F(ExperimentTest, ClearWithoutRunEmptiesTableAndShowsEmptyField)
         PlaceDrop(0, 0, 0, 5e-7);
     BackBuffer.setPixel(220, 220, qRgb(0, 0, 0));
     PresentField();
-    Win.Start.Click();
+    Win.Start.RunClickHandler();
 
     E.Button1Click();
 

@@ -39,7 +39,7 @@ public:
         if (OnEnabledSet)
             OnEnabledSet(Value);
     }
-    void Click() override
+    void RunClickHandler() override
     {
         ++Clicks;
         if (OnClick)

@@ -58,7 +58,7 @@ TEST_P(MeasurementTest, FallTimeAndFloatingVoltageAreShownAfterStop)
         }
         if (Pump == 3000) {
             ASSERT_TRUE(Win.Start.Visible() && Win.Start.Enabled());
-            Win.Start.Click();
+            Win.Start.RunClickHandler();
             StartPump = Pump;
             StartY = D.Y;
             LineRow = (D.ScreenY - 20) / 50 * 50 + 70;  // the next scale line below the drop
@@ -66,7 +66,7 @@ TEST_P(MeasurementTest, FallTimeAndFloatingVoltageAreShownAfterStop)
         }
         if (StopPump == 0 && D.ScreenY > LineRow) {
             ASSERT_TRUE(Win.Stop.Visible());
-            Win.Stop.Click();
+            Win.Stop.RunClickHandler();
             StopPump = Pump;
             StopY = D.Y;
             StopRequested = true;  // the pupil closes the window

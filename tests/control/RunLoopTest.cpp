@@ -228,7 +228,7 @@ TEST_F(ExperimentTest, StartDuringRunEmptiesDialInTheSamePass)
     int DialAfterStartPass = -1;
     Win.At(3, [&] {
         Win.Dial.SetProgress(37);
-        Win.Start.Click();
+        Win.Start.RunClickHandler();
     });
     Win.At(4, [&] {
         TimeAfterStartPass = SimTime;

@@ -36,7 +36,7 @@ TEST_F(ExperimentTest, StopwatchGoesStartStopResetAndBack)
     Win.Slider.SetPosition(350);  // 150 V taken as floating voltage
     Win.Dial.SetProgress(40);
 
-    Win.Start.Click();
+    Win.Start.RunClickHandler();
     ExpectState(Observe(Win), StopShown);
     EXPECT_EQ(SimTime, 0);
     EXPECT_EQ(Win.TimeDisplay.Text(), std::string(13, ' '));
@@ -47,14 +47,14 @@ TEST_F(ExperimentTest, StopwatchGoesStartStopResetAndBack)
     EXPECT_EQ(Win.Dial.Progress(), 40);  // the run loop, not "Start", empties the dial
 
     SimTime = 1.2345L;
-    Win.Stop.Click();
+    Win.Stop.RunClickHandler();
     ExpectState(Observe(Win), ResetShown);
     EXPECT_EQ(Win.TimeDisplay.Text(), "1.23s");
     EXPECT_EQ(Win.FloatDisplay.Text(), "150 V");
     EXPECT_EQ(Win.Dial.Progress(), 40);  // frozen
     EXPECT_EQ(SimTime, 1.2345L);
 
-    Win.Reset.Click();
+    Win.Reset.RunClickHandler();
     ExpectState(Observe(Win), StartShown);
     EXPECT_EQ(Win.TimeDisplay.Text(), std::string(11, ' '));
     EXPECT_EQ(Win.Dial.Progress(), 0);
@@ -67,7 +67,7 @@ TEST_F(ExperimentTest, StartWithSliderAtBottomRunsNoVoltageHandler)
     Win.Slider.SetPosition(420);
     Win.Slider.SetPosition(500);
     const int Before = Win.Slider.Changes;
-    Win.Start.Click();
+    Win.Start.RunClickHandler();
     EXPECT_EQ(Win.Slider.Changes, Before);
     EXPECT_EQ(FloatingVoltage, 80);
     EXPECT_TRUE(Win.TopCover.Visible());
@@ -76,8 +76,8 @@ TEST_F(ExperimentTest, StartWithSliderAtBottomRunsNoVoltageHandler)
 
 TEST_F(ExperimentTest, StopBeforeAnyVoltageShowsZeroVolts)
 {
-    Win.Start.Click();  // slider 405 -> 500 with FloatingVoltage still 0
-    Win.Stop.Click();
+    Win.Start.RunClickHandler();  // slider 405 -> 500 with FloatingVoltage still 0
+    Win.Stop.RunClickHandler();
     EXPECT_EQ(Win.FloatDisplay.Text(), "0 V");
 }
 
@@ -98,9 +98,9 @@ class StopTextTest : public ExperimentTest, public ::testing::WithParamInterface
 TEST_P(StopTextTest, StopShowsTimeWithTwoDecimalsInTheLocalesSeparator)
 {
     DecimalSeparator = GetParam().Separator;
-    Win.Start.Click();
+    Win.Start.RunClickHandler();
     SimTime = GetParam().Time;
-    Win.Stop.Click();
+    Win.Stop.RunClickHandler();
     EXPECT_EQ(Win.TimeDisplay.Text(), GetParam().Text);
 }
 

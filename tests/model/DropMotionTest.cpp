@@ -58,8 +58,8 @@ void ReferenceStep(ReferenceDrop& D, Extended U, Extended Dt)
     D.VY = D.AY * Dt + D.VY;
     D.Y = D.VY * Dt + D.Y;
     D.PrevScreenY = D.ScreenY;
-    D.ScreenY = static_cast<std::int32_t>(FieldCentre - llrintl(D.Y * PixelsPerMetre));
-    D.CentreDistance = sqrtl(D.X * D.X + D.Y * D.Y);
+    D.ScreenY = static_cast<std::int32_t>(FieldCentre - Round(D.Y * PixelsPerMetre));
+    D.CentreDistance = Sqrt(D.X * D.X + D.Y * D.Y);
     D.Outside = D.CentreDistance > FieldRadius - R;
 }
 
@@ -85,7 +85,9 @@ TEST(ComputeTimeStep, SpeedFactorTimesBaseStepTimesDropCount)
         {"no_drops", 2.0L, 0, 0.0L},
     };
     for (const auto& C : Cases)
-        EXPECT_NEAR(ComputeTimeStep(C.Factor, C.Count), C.Expected, C.Expected * 1e-18L) << C.Name;
+        EXPECT_NEAR(static_cast<double>(ComputeTimeStep(C.Factor, C.Count)), static_cast<double>(C.Expected),
+                    static_cast<double>(C.Expected * 1e-18L))
+            << C.Name;
     EXPECT_EQ(ComputeTimeStep(3.7L, 0), 0.0L);
 }
 
@@ -105,7 +107,7 @@ TEST_F(DropMotion, CachedStepIsBitIdenticalToTheWrittenOrder)
     const double RimR = 5e-7;
     const Extended RimX = 1.3e-5L + 0x1p-75L;
     const Extended Rim = FieldRadius - static_cast<Extended>(RimR);
-    AddDrop(RimX, -sqrtl((Rim - 3e-17L) * (Rim - 3e-17L) - RimX * RimX), 0, -1e-3L, 2 * ElementaryCharge, RimR);
+    AddDrop(RimX, -Sqrt((Rim - 3e-17L) * (Rim - 3e-17L) - RimX * RimX), 0, -1e-3L, 2 * ElementaryCharge, RimR);
     const int Creeper = DropCount;
     ReferenceDrop Ref[DropCapacity + 1];
     for (int I = 1; I <= DropCount; ++I)
@@ -260,12 +262,12 @@ TEST_F(DropMotion, StepLengthAgainstRelaxationTime)
         Extended Prev = Drops[K].VY - Settled;
         const Extended Factor = 1 - C.StepPerTau;
         // Stop before the distance shrinks into the rounding noise of the velocity.
-        for (int I = 0; I < 12 && std::fabs(Prev) > std::fabs(Settled) * 1e-7L; ++I) {
+        for (int I = 0; I < 12 && Abs(Prev) > Abs(Settled) * 1e-7L; ++I) {
             StepDrop(K);
             const Extended Dev = Drops[K].VY - Settled;
             EXPECT_NEAR(static_cast<double>(Dev / Prev), static_cast<double>(Factor), 1e-9) << C.Name << " step " << I;
             EXPECT_EQ((Dev > 0) != (Prev > 0), C.Swings) << C.Name << " step " << I;
-            EXPECT_EQ(std::fabs(Dev) > std::fabs(Prev), C.Grows) << C.Name << " step " << I;
+            EXPECT_EQ(Abs(Dev) > Abs(Prev), C.Grows) << C.Name << " step " << I;
             Prev = Dev;
         }
     }
@@ -310,7 +312,7 @@ TEST_F(DropMotion, SmallestDropLeavesAfterAboutTwentySixLongSteps)
     EXPECT_GE(Steps, 24);
     EXPECT_LE(Steps, 28);
     // It leaves by swinging ever wider, not by falling: a steady fall would take minutes of simulated time.
-    EXPECT_GT(std::fabs(Drops[K].VY), 1e-3L);
+    EXPECT_GT(Abs(Drops[K].VY), 1e-3L);
 }
 
 TEST_F(DropMotion, RimTestIsStrict)
@@ -351,7 +353,7 @@ TEST_F(DropMotion, ExactlyAtTheRimIsStillInside)
     ASSERT_EQ(At.CentreDistance(), Rim);
     EXPECT_FALSE(At.Outside);
 
-    const int L = AddRestingDrop(0, -std::nextafter(Rim, 1.0L), R, 2);
+    const int L = AddRestingDrop(0, -NextAfter(Rim, 1.0L), R, 2);
     const StepResult Past = StepDrop(L);
     ASSERT_GT(Past.CentreDistance(), Rim);
     EXPECT_TRUE(Past.Outside);
@@ -418,13 +420,13 @@ TEST_F(DropMotion, RimTestWithoutRootAgreesWithTheRootNearTheRim)
     for (const double R : {3e-7, 5e-7, 1.09e-6}) {
         const Extended Rim = FieldRadius - static_cast<Extended>(R);
         for (const Extended X : {0.0L, 2.4e-5L}) {
-            const Extended Y0 = sqrtl(Rim * Rim - X * X);
+            const Extended Y0 = Sqrt(Rim * Rim - X * X);
             for (const Extended Scale : {1.0L - 0x1p-38L, 1.0L - 0x1p-40L, 1.0L - 0x1p-41L, 1.0L - 0x1p-42L,
                                          1.0L - 0x1p-60L, 1.0L, 1.0L + 0x1p-60L, 1.0L + 0x1p-40L}) {
-                for (Extended Y = Y0 * Scale, K = 0; K < 4; ++K, Y = std::nextafter(Y, 1.0L)) {
+                for (Extended Y = Y0 * Scale, K = 0; K < 4; ++K, Y = NextAfter(Y, 1.0L)) {
                     const int I = AddRestingDrop(X, -Y, R, 1);
                     const StepResult Got = StepDrop(I);
-                    const Extended Root = sqrtl(X * X + Y * Y);
+                    const Extended Root = Sqrt(X * X + Y * Y);
                     EXPECT_EQ(Got.Outside, Root > Rim) << "r " << R << " x " << static_cast<double>(X);
                     EXPECT_EQ(Got.CentreDistance(), Root);
                     DeleteDrop(I);

@@ -121,14 +121,14 @@ TEST(PixelMapping, HalfwayProductsGoToTheEvenPixel)
         // A position whose product with PixelsPerMetre is exactly the halfway value.
         Extended M = C.Product / PixelsPerMetre;
         for (int Tries = 0; Tries < 8 && M * PixelsPerMetre != C.Product; ++Tries)
-            M = std::nextafter(M, M * PixelsPerMetre < C.Product ? M + 1 : M - 1);
+            M = NextAfter(M, M * PixelsPerMetre < C.Product ? M + 1 : M - 1);
         ASSERT_EQ(M * PixelsPerMetre, C.Product) << C.Name << ": no exact halfway position found";
         EXPECT_EQ(PixelColumn(M), FieldCentre + C.Offset) << C.Name;
         EXPECT_EQ(PixelRow(M), FieldCentre - C.Offset) << C.Name;
         // One step past the tie decides by distance again.
         Extended Away = M;
         while (Away * PixelsPerMetre == C.Product)
-            Away = std::nextafter(Away, C.Product > 0 ? Away + 1 : Away - 1);
+            Away = NextAfter(Away, C.Product > 0 ? Away + 1 : Away - 1);
         const int Beyond = C.Product > 0 ? static_cast<int>(C.Product + 0.5L) : static_cast<int>(C.Product - 0.5L);
         EXPECT_EQ(PixelColumn(Away), FieldCentre + Beyond) << C.Name;
     }

@@ -34,7 +34,7 @@ public:
         ++FPumps;
         // A script that never ends the run would hang the test; clear the field instead.
         if (FPumps > PumpLimit)
-            Button1().Click();
+            Button1().RunClickHandler();
         if (FScript)
             FScript(FPumps);
     }

@@ -263,7 +263,7 @@ TEST_F(Form, StackingAndTabOrder)
     EXPECT_EQ(W.childAt(100, 35), &W.Panel5());
     W.Edit6().SetVisible(true);
     EXPECT_EQ(W.Panel7().childAt(60, 90), &W.Edit6());
-    W.Button5().Click();
+    W.Button5().RunClickHandler();
     EXPECT_TRUE(W.Panel10().Visible());
     for (QPoint P : {QPoint(275, 327), QPoint(900, 30), QPoint(100, 35), QPoint(800, 300), QPoint(900, 400)}) {
         QWidget* Top = W.childAt(P);
@@ -323,7 +323,7 @@ TEST_F(Form, PaintBoxShowsWhatWasPresentedAndTheEmptyFieldAfterRefresh)
     EXPECT_EQ(Grabbed(W.PaintBox1()), Presented);
 
     // Uncovering after the overlay keeps the presented drops on the screen.
-    W.Button5().Click();
+    W.Button5().RunClickHandler();
     QApplication::processEvents();
     W.Panel10().SetVisible(false);
     QApplication::processEvents();

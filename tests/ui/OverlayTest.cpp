@@ -147,7 +147,7 @@ TEST_F(Overlay, RunGoesOnBehindTheOpenOverlayAndTheFieldShowsTheLastPresentedPic
                                     .convertToFormat(QImage::Format_RGB32))
                 << "drops are on the screen again";
             Checked = true;
-            W.Button1().Click();  // "Löschen" ends the run
+            W.Button1().RunClickHandler();  // "Löschen" ends the run
             return;
         }
         QTimer::singleShot(0, Script);

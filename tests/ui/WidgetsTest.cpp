@@ -389,7 +389,7 @@ TEST(Button, ClickRunsTheHandlerWhateverTheStateButTheUserCannotClickDisabled)
         Button.SetEnabled(C.Enabled);
         int Runs = 0;
         Button.OnClick = [&] { ++Runs; };
-        Button.Click();
+        Button.RunClickHandler();
         EXPECT_EQ(Runs, 1) << C.What;
         EXPECT_EQ(Button.Visible(), C.Visible) << C.What;
         EXPECT_EQ(Button.Enabled(), C.Enabled) << C.What;
