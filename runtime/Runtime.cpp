@@ -112,7 +112,7 @@ void InitDecimalSeparator()
 #endif
 }
 
-#ifndef _WIN32
+#if !defined(_WIN32) && !defined(__EMSCRIPTEN__)
 namespace {
 
 bool IsUtf8(const char* Codeset)
@@ -147,7 +147,7 @@ std::string RequestedLocale(const char* Variable)
 
 void UseUtf8CharacterType()
 {
-#ifndef _WIN32
+#if !defined(_WIN32) && !defined(__EMSCRIPTEN__)
     if (locale_t Requested = newlocale(LC_ALL_MASK, "", nullptr)) {
         const bool Utf8 = IsUtf8(nl_langinfo_l(CODESET, Requested));
         freelocale(Requested);
