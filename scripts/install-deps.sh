@@ -51,7 +51,7 @@ debian13_packages=(debootstrap)
 web_packages=(debootstrap)
 web_root_packages=(emscripten qt6-base-dev qt6-base-dev-tools ninja-build dpkg-dev patch xz-utils)
 # The page's checks: headless Chromium through its WebDriver, WebKitGTK's WebDriver under Xvfb.
-web_test_packages=("${web_packages[@]}" chromium chromium-driver webkit2gtk-driver python3-selenium
+web_test_packages=("${web_packages[@]}" chromium chromium-driver webkit2gtk-driver python3-selenium python3-pil
   "${screen_packages[@]}")
 
 what=${1:-run}
