@@ -12,7 +12,7 @@ BUILD_WINDOWS ?= build-windows
 BUILD_WEB ?= build-web
 # CTEST_ARGS narrows the tests of make test, e.g. -LE e2e.
 CTEST_ARGS ?=
-.PHONY: run test test-asan test-debian13 bench package clean soak windows test-windows web
+.PHONY: run test test-asan test-debian13 bench package clean soak windows test-windows web test-web
 
 # A build folder configured by `make run` alone has no tests; `make test` and `make bench` switch theirs on, and
 # `make run` then keeps the folder as it is and still builds nothing but the program.
@@ -62,6 +62,13 @@ test-windows:
 web:
 	@bash scripts/install-deps.sh web
 	JOBS=$(JOBS) bash scripts/web-build.sh $(BUILD_WEB)
+
+# The page in headless Chromium from a file: painted, drops after „Sprühen“, „Löschen“, „Ende“ (screenshots in
+# $(BUILD_WEB)/shots). Debian's own Python, which has Selenium.
+test-web:
+	@bash scripts/install-deps.sh web-test
+	JOBS=$(JOBS) bash scripts/web-build.sh $(BUILD_WEB)
+	/usr/bin/python3 tests/web/test_chromium.py $(BUILD_WEB)/oeltropfen.html $(BUILD_WEB)/shots
 
 # --- Reliability: sanitizer options, soak -------------------------------------------------------------------
 # Leaks of system libraries (fontconfig, Qt plugins, X) are suppressed by name; our own code never is.
