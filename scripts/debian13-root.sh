@@ -1,7 +1,8 @@
+# shellcheck shell=bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Sourced by the scripts that work in a Debian 13 (trixie) root made with debootstrap (test-debian13.sh for the
 # tests, web-toolchain.sh for the browser build): the suite and its mirrors, a root's making, and running in it.
-# Needs root (debootstrap, chroot, mounts).
+# Needs root (debootstrap, chroot, mounts). The sourcing script sets root_dir (the working tree) and die.
 
 suite=trixie
 mirror=${OEL_DEBIAN_MIRROR:-http://deb.debian.org/debian}
@@ -57,6 +58,7 @@ EOF
   printf '#!/bin/sh\nexit 101\n' >"$partial/usr/sbin/policy-rc.d"
   chmod 755 "$partial/usr/sbin/policy-rc.d"
   mkdir -p "$partial/tmp/deps/scripts"
+  # shellcheck disable=SC2154 # root_dir is the sourcing script's
   cp "$root_dir/scripts/install-deps.sh" "$partial/tmp/deps/scripts/"
   echo "== apt-get upgrade and scripts/install-deps.sh $group inside the root"
   if ! in_root host "$partial" bash -c "export DEBIAN_FRONTEND=noninteractive; apt-get update -qq --error-on=any &&

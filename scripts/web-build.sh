@@ -31,11 +31,11 @@ build=${1:?usage: web-build.sh BUILD}
 mkdir -p "$build"
 build=$(cd "$build" && pwd)
 began=$SECONDS
-# shellcheck disable=SC2086 # CMAKE_FLAGS holds several options
 read -r root prefix < <(bash "$root_dir/scripts/web-toolchain.sh" | tail -n 1)
 echo "== toolchain $prefix ($((SECONDS - began)) s)"
 # shellcheck source=scripts/debian13-root.sh
 . "$root_dir/scripts/debian13-root.sh"
+# shellcheck disable=SC2086 # CMAKE_FLAGS holds several options
 bind_paths="$root_dir $prefix $build" \
   passed_env="JOBS=$jobs EMSDK=$prefix/emsdk" \
   in_root host "$root" bash "$root_dir/scripts/web-build.sh" --in-root "$build" "$prefix" ${CMAKE_FLAGS:-}

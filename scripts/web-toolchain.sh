@@ -48,7 +48,7 @@ unpack_without_dsc() {
   local folder=$1 orig debian dir name
   orig=$(find "$folder" -maxdepth 1 -name '*.orig.tar.*' ! -name '*.asc' | head -n 1)
   debian=$(find "$folder" -maxdepth 1 -name '*.debian.tar.*' | head -n 1)
-  [ -n "$orig" ] && [ -n "$debian" ] || die "apt-get source fetched nothing usable into $folder"
+  if [ -z "$orig" ] || [ -z "$debian" ]; then die "apt-get source fetched nothing usable into $folder"; fi
   log "the mirror has no .dsc: unpacking $(basename "$orig") and $(basename "$debian")"
   name=$(basename "$orig")
   dir=$folder/${name%%.orig.tar.*}
@@ -58,6 +58,7 @@ unpack_without_dsc() {
   tar -xf "$debian" -C "$dir"
   if [ -f "$dir/debian/patches/series" ]; then
     sed -e 's/#.*//' -e '/^[[:space:]]*$/d' "$dir/debian/patches/series" | while read -r patch options; do
+      # shellcheck disable=SC2086 # a series line's options, one word each
       patch -d "$dir" ${options:--p1} --quiet <"$dir/debian/patches/$patch" >&2
     done
   fi
