@@ -9,9 +9,10 @@ JOBS       ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
 BUILD_WINDOWS ?= build-windows
+BUILD_WEB ?= build-web
 # CTEST_ARGS narrows the tests of make test, e.g. -LE e2e.
 CTEST_ARGS ?=
-.PHONY: run test test-asan test-debian13 bench package clean soak windows test-windows
+.PHONY: run test test-asan test-debian13 bench package clean soak windows test-windows web test-web
 
 # A build folder configured by `make run` alone has no tests; `make test` and `make bench` switch theirs on, and
 # `make run` then keeps the folder as it is and still builds nothing but the program.
@@ -54,6 +55,21 @@ test-windows:
 	JOBS=$(JOBS) bash scripts/windows-build.sh $(BUILD_WINDOWS) tests
 	bash scripts/windows-test.sh $(BUILD_WINDOWS)
 
+# The browser, built in a Debian 13 root of its own with Debian's emscripten against a Qt and libjpeg-turbo built
+# there from Debian 13's sources, kept under /var/cache/oeltropfen/web and made anew when their versions or options
+# change (as root; scripts/web-*.sh). `make web` builds $(BUILD_WEB)/oeltropfen.html (the page with everything
+# inside), $(BUILD_WEB)/server/ (the same in separate files for a web server) and $(BUILD_WEB)/LIESMICH.txt.
+web:
+	@bash scripts/install-deps.sh web
+	JOBS=$(JOBS) bash scripts/web-build.sh $(BUILD_WEB)
+
+# The page in headless Chromium from a file: painted, drops after „Sprühen“, „Löschen“, „Ende“ (screenshots in
+# $(BUILD_WEB)/shots). Debian's own Python, which has Selenium.
+test-web:
+	@bash scripts/install-deps.sh web-test
+	JOBS=$(JOBS) bash scripts/web-build.sh $(BUILD_WEB)
+	/usr/bin/python3 tests/web/test_chromium.py $(BUILD_WEB)/oeltropfen.html $(BUILD_WEB)/shots
+
 # --- Reliability: sanitizer options, soak -------------------------------------------------------------------
 # Leaks of system libraries (fontconfig, Qt plugins, X) are suppressed by name; our own code never is.
 SANITIZER_ENV = ASAN_OPTIONS=detect_leaks=1:check_initialization_order=1 \
@@ -88,4 +104,4 @@ package:
 	cd $(BUILD) && cpack -G DEB
 
 clean:
-	rm -rf $(BUILD) $(BUILD_ASAN) $(BUILD_WINDOWS)
+	rm -rf $(BUILD) $(BUILD_ASAN) $(BUILD_WINDOWS) $(BUILD_WEB)

@@ -7,7 +7,9 @@
 #   install-deps.sh package   build the Debian package
 #   install-deps.sh debian13  build and test on Debian 13 in a root of its own (make test-debian13)
 #   install-deps.sh windows   cross-build for Windows (make windows); windows-test also runs it (make test-windows)
-#   install-deps.sh all       everything above
+#   install-deps.sh web       build for the browser in a Debian 13 root (make web); web-root is what that root holds,
+#                             web-test what the page's checks in browsers need
+#   install-deps.sh all       everything above that this machine runs (web-root is installed inside the root)
 set -euo pipefail
 
 # The program alone: compiler, CMake, Qt Widgets, libjpeg, the X platform plugin, a font, Qt's German texts.
@@ -43,6 +45,14 @@ windows_packages=(
 windows_test_packages=("${windows_packages[@]}" "${screen_packages[@]}" openbox)
 # The Debian 13 check (make test-debian13) makes its root with debootstrap.
 debian13_packages=(debootstrap)
+# The browser build (make web) works in a Debian 13 root of its own, made with debootstrap; in that root, Debian's
+# emscripten, the host Qt tools of the Qt version that is built for the browser, and the tools that fetch and build
+# Qt and libjpeg-turbo from their source packages (the root also gets the program's packages, for the fonts).
+web_packages=(debootstrap)
+web_root_packages=(emscripten qt6-base-dev qt6-base-dev-tools ninja-build dpkg-dev patch xz-utils)
+# The page's checks: headless Chromium through its WebDriver, WebKitGTK's WebDriver under Xvfb.
+web_test_packages=("${web_packages[@]}" chromium chromium-driver webkit2gtk-driver python3-selenium python3-pil
+  "${screen_packages[@]}")
 
 what=${1:-run}
 packages=("${run_packages[@]}")
@@ -54,8 +64,15 @@ case "$what" in
   debian13) packages+=("${debian13_packages[@]}") ;;
   windows) packages+=("${windows_packages[@]}") ;;
   windows-test) packages+=("${windows_test_packages[@]}") ;;
-  all) packages+=("${test_packages[@]}" "${bench_packages[@]}" "${debian13_packages[@]}" "${windows_test_packages[@]}") ;;
-  *) echo "usage: $0 [run|test|bench|package|debian13|windows|windows-test|all]" >&2; exit 2 ;;
+  web) packages+=("${web_packages[@]}") ;;
+  web-root) packages+=("${web_root_packages[@]}") ;;
+  web-test) packages+=("${web_test_packages[@]}") ;;
+  # Everything this machine runs; web-root is what the browser build's Debian 13 root installs inside itself.
+  all)
+    packages+=("${test_packages[@]}" "${bench_packages[@]}" "${debian13_packages[@]}" "${windows_test_packages[@]}"
+      "${web_packages[@]}" "${web_test_packages[@]}")
+    ;;
+  *) echo "usage: $0 [run|test|bench|package|debian13|windows|windows-test|web|web-root|web-test|all]" >&2; exit 2 ;;
 esac
 
 if [ "$(id -u)" -eq 0 ]; then sudo=""; else sudo="sudo"; fi

@@ -12,9 +12,8 @@ set -euo pipefail
 root_dir=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root_dir"
 
-suite=trixie
-mirror=${OEL_DEBIAN_MIRROR:-http://deb.debian.org/debian}
-security_mirror=${OEL_DEBIAN_SECURITY_MIRROR:-http://deb.debian.org/debian-security}
+# shellcheck source=scripts/debian13-root.sh
+. scripts/debian13-root.sh
 cache=${OEL_DEBIAN13_CACHE:-/var/cache/oeltropfen/debian13}
 max_age_days=${OEL_DEBIAN13_MAX_AGE_DAYS:-14}
 jobs=${JOBS:-2}
@@ -29,7 +28,8 @@ for tool in debootstrap unshare chroot flock; do
 done
 
 # What the root holds: the suite, the mirrors, the package list and the steps below. A change of any makes it anew.
-key=$( (echo "$suite $mirror $security_mirror"; cat scripts/install-deps.sh; sed -n '/^make_root()/,/^}/p' "$0") |
+key=$( (echo "$suite $mirror $security_mirror"; cat scripts/install-deps.sh
+  sed -n '/^make_root()/,/^}/p' scripts/debian13-root.sh) |
   sha256sum | cut -c1-16)
 mkdir -p "$cache"
 exec 9>"$cache/.lock"
@@ -43,57 +43,6 @@ for name in MONKEY_SEQUENCES MONKEY_MIN_SEQUENCES MONKEY_BUDGET_SECONDS MONKEY_L
 done
 export passed_env="${passed[*]}"
 
-# in_root NET ROOT COMMAND...: runs COMMAND inside ROOT with /proc, /sys and /dev, in private namespaces whose
-# mounts and processes end with it; with NET "private" in a network of its own (only loopback), else the host's.
-in_root() {
-  local net=() target=$2
-  [ "$1" = private ] && net=(--net)
-  shift 2
-  unshare --mount "${net[@]}" --pid --fork --propagation private bash -euo pipefail -c '
-    target=$1; shift
-    read -r -a passed <<<"$passed_env"
-    ip link set lo up 2>/dev/null || true
-    mount -t proc proc "$target/proc"
-    mount -t sysfs sys "$target/sys"
-    mount --rbind /dev "$target/dev"
-    mount -t tmpfs -o mode=1777 tmpfs "$target/dev/shm"
-    exec chroot "$target" /usr/bin/env -i PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
-      HOME=/root TERM=dumb LANG=C.UTF-8 CI="${CI:-}" "${passed[@]}" "$@"' in_root "$target" "$@"
-}
-
-make_root() {
-  local partial=$1
-  rm -rf "$partial"
-  echo "== debootstrap $suite from $mirror into $partial"
-  # A second try outlasts a mirror that changed its index during the first.
-  local try
-  for try in 1 2; do
-    debootstrap --variant=minbase "$suite" "$partial" "$mirror" >"$cache/debootstrap.log" 2>&1 && break
-    tail -n 30 "$cache/debootstrap.log" >&2
-    rm -rf "$partial"
-    [ "$try" = 2 ] && die "debootstrap could not make a $suite root from $mirror (the log: $cache/debootstrap.log)"
-    echo "== debootstrap failed; once more"
-  done
-  cat >"$partial/etc/apt/sources.list" <<EOF
-deb $mirror $suite main
-deb $mirror $suite-updates main
-deb $security_mirror $suite-security main
-EOF
-  # No service starts inside the root while packages are installed.
-  printf '#!/bin/sh\nexit 101\n' >"$partial/usr/sbin/policy-rc.d"
-  chmod 755 "$partial/usr/sbin/policy-rc.d"
-  mkdir -p "$partial/tmp/deps/scripts"
-  cp scripts/install-deps.sh "$partial/tmp/deps/scripts/"
-  echo "== apt-get upgrade and scripts/install-deps.sh test inside the root"
-  if ! in_root host "$partial" bash -c 'export DEBIAN_FRONTEND=noninteractive; apt-get update -qq --error-on=any &&
-      apt-get -y -qq upgrade && bash /tmp/deps/scripts/install-deps.sh test && apt-get clean' \
-      >"$cache/install.log" 2>&1; then
-    tail -n 30 "$cache/install.log" >&2
-    die "installing the test packages into the $suite root failed (the log: $cache/install.log)"
-  fi
-  rm -rf "$partial/tmp/deps"
-}
-
 ready="$cache/$key"
 if [ -f "$ready/.ready" ] && [ -n "$(find "$ready/.ready" -mtime "+$max_age_days")" ]; then
   echo "== the $suite root is older than $max_age_days days: made anew"
@@ -101,7 +50,7 @@ if [ -f "$ready/.ready" ] && [ -n "$(find "$ready/.ready" -mtime "+$max_age_days
 fi
 if [ ! -f "$ready/.ready" ]; then
   started=$SECONDS
-  make_root "$cache/$key.partial"
+  make_root "$cache/$key.partial" "$cache" test
   rm -rf "$ready"
   mv "$cache/$key.partial" "$ready"
   date -u +%FT%TZ >"$ready/.ready"

@@ -1,0 +1,73 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// What the program does otherwise in the browser: its run loop's pump, and its end.
+//
+// The run loop in the browser. A page has one thread: the browser delivers input and shows a frame only while the
+// program has given control back to it. The run loop pumps the events at the start of every pass, so that is where
+// the program gives control back, at most once a frame: the pump suspends the whole call stack (asyncify) until the
+// browser has shown a frame and run the input that came meanwhile, and then the passes go on.
+//
+// Input that arrives while the stack is suspended is queued, not handled at once (Qt for the browser hands it to the
+// widgets as it comes by default): handlers then still run only inside the pump, between two passes, as on the
+// desktop, and a run started by a handler runs inside the pump of the run around it and gives control back itself.
+
+#include <qpa/qwindowsysteminterface.h>
+#include <QAbstractEventDispatcher>
+#include <QCoreApplication>
+
+#include <emscripten.h>
+
+namespace {
+
+// Milliseconds of passes between two returns to the browser: a little less than a frame at 60 Hz.
+constexpr double PassesPerReturnMs = 12.0;
+
+// Resolves after the browser's next frame and the tasks queued before it (input among them), in a task of its own,
+// so that the frame is drawn before the passes go on. (JavaScript, which clang-format would take for C++.)
+// clang-format off
+EM_ASYNC_JS(void, ReturnToBrowser, (), {
+    await new Promise(resolve => requestAnimationFrame(() => {
+        const Channel = new MessageChannel();
+        Channel.port1.onmessage = () => resolve();
+        Channel.port2.postMessage(0);
+    }));
+});
+
+// Whether the stack may be suspended now: not while it already is, as when the browser calls in during a return.
+EM_JS(int, MaySuspend, (), { return Asyncify.currData === null ? 1 : 0; });
+// clang-format on
+
+double LastReturn = 0.0;
+
+void AfterPumpStart()
+{
+    // Set at the first pump, once the platform has set its own default.
+    static const bool Queued = [] {
+        QWindowSystemInterface::setSynchronousWindowSystemEvents(false);
+        return true;
+    }();
+    Q_UNUSED(Queued);
+    if (emscripten_get_now() - LastReturn < PassesPerReturnMs || !MaySuspend()) {
+        return;
+    }
+    ReturnToBrowser();
+    LastReturn = emscripten_get_now();
+}
+
+// The program's end. The application's event loop never returns in the browser (the page's call of main() ends as
+// it starts, and events come in callbacks), so main() cannot end the program: quitting ends it here, from a call of
+// its own once the quitting code has run, and the page learns of it and says so.
+void EndProgram(void*)
+{
+    emscripten_force_exit(0);
+}
+
+void InstallBrowserPlatform()
+{
+    LastReturn = emscripten_get_now();
+    QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::awake, &AfterPumpStart);
+    QObject::connect(qApp, &QCoreApplication::aboutToQuit, [] { emscripten_async_call(&EndProgram, nullptr, 0); });
+}
+
+}  // namespace
+
+Q_COREAPP_STARTUP_FUNCTION(InstallBrowserPlatform)
