@@ -64,11 +64,12 @@ web:
 	JOBS=$(JOBS) bash scripts/web-build.sh $(BUILD_WEB)
 
 # The page in headless Chromium from a file: painted, drops after „Sprühen“, „Löschen“, „Ende“ (screenshots in
-# $(BUILD_WEB)/shots). Debian's own Python, which has Selenium.
+# $(BUILD_WEB)/shots). Debian's own Python, which has Selenium. Then the model's tests under Node.
 test-web:
 	@bash scripts/install-deps.sh web-test
 	JOBS=$(JOBS) bash scripts/web-build.sh $(BUILD_WEB)
 	/usr/bin/python3 tests/web/test_chromium.py $(BUILD_WEB)/oeltropfen.html $(BUILD_WEB)/shots
+	bash scripts/web-model-test.sh $(BUILD_WEB)
 
 # --- Reliability: sanitizer options, soak -------------------------------------------------------------------
 # Leaks of system libraries (fontconfig, Qt plugins, X) are suppressed by name; our own code never is.

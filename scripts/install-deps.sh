@@ -51,8 +51,9 @@ debian13_packages=(debootstrap)
 web_packages=(debootstrap)
 web_root_packages=(emscripten qt6-base-dev qt6-base-dev-tools ninja-build dpkg-dev patch xz-utils)
 # The page's checks: headless Chromium through its WebDriver, WebKitGTK's WebDriver under Xvfb.
+# GoogleTest's source for the model's tests under Node.
 web_test_packages=("${web_packages[@]}" chromium chromium-driver webkit2gtk-driver python3-selenium python3-pil
-  "${screen_packages[@]}")
+  "${screen_packages[@]}" googletest)
 
 what=${1:-run}
 packages=("${run_packages[@]}")
