@@ -55,7 +55,7 @@ public:
     }
     // A long double of any width: exact where it is the 80-bit type, rounded once from binary128.
     constexpr SoftExtended(long double Value)  // NOLINT(google-explicit-constructor)
-        : SoftExtended(FromLongDouble(Value))
+        : SoftExtended(FromFloating(Value))
     {
     }
 
@@ -435,11 +435,6 @@ private:
         return FromBits(Sign, static_cast<std::uint16_t>(Exp - 1023 + Bias), IntegerBit | (Fraction << 11));
     }
 
-    static constexpr SoftExtended FromLongDouble(long double Value)
-    {
-        return FromFloating(Value);
-    }
-
     constexpr double ToDouble() const
     {
         const bool Sign = Negative();
@@ -549,18 +544,14 @@ private:
     {
         return A.IsNan() || B.IsNan() || A.IsUnsupported() || B.IsUnsupported();
     }
-    // A NaN operand wins over a refused one; a refused one without a NaN gives the indefinite.
+    // For operands of which one is a NaN or refused: a refused one gives the indefinite (even beside a NaN), else the
+    // NaN propagates.
     static constexpr SoftExtended SpecialOperands(SoftExtended A, SoftExtended B)
     {
-        const bool NanA = A.IsNan() && !A.IsUnsupported();
-        const bool NanB = B.IsNan() && !B.IsUnsupported();
         if (A.IsUnsupported() || B.IsUnsupported()) {
             return Indefinite();
         }
-        if (NanA || NanB) {
-            return PropagateNan(A, B);
-        }
-        return Indefinite();
+        return PropagateNan(A, B);
     }
 
     // B arrives with its sign already turned for a subtraction; Turned gives back the operand as it came, which a
