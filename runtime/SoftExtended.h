@@ -55,7 +55,7 @@ public:
     }
     // A long double of any width: exact where it is the 80-bit type, rounded once from binary128.
     constexpr SoftExtended(long double Value)  // NOLINT(google-explicit-constructor)
-        : SoftExtended(FromFloating(Value))
+        : SoftExtended(FromLongDouble(Value))
     {
     }
 
@@ -433,6 +433,13 @@ private:
             return FromBits(Sign, static_cast<std::uint16_t>(Bias - 1023 + 1 + 11 - Shift), Fraction << Shift);
         }
         return FromBits(Sign, static_cast<std::uint16_t>(Exp - 1023 + Bias), IntegerBit | (Fraction << 11));
+    }
+
+    // Through a function that is no template: clang 19 does not instantiate FromFloating, defined further down, for a
+    // constant expression that reaches it straight from the constructor ("undefined function").
+    static constexpr SoftExtended FromLongDouble(long double Value)
+    {
+        return FromFloating(Value);
     }
 
     constexpr double ToDouble() const
