@@ -9,6 +9,9 @@
 #include "Runtime.h"
 #include "Unit1.h"
 #include "Zoom.h"
+#ifdef __EMSCRIPTEN__
+#include "BrowserPlatform.h"
+#endif
 
 namespace {
 
@@ -49,12 +52,20 @@ int main(int argc, char* argv[])
     QApplication Application(argc, argv);
     KeepExtendedPrecision();
     LoadShippedFonts();
+#ifdef __EMSCRIPTEN__
+    SetLayoutZoom(PageLayoutZoom());
+#else
     SetLayoutZoom(Options.Zoom.Fit ? FitZoom(MaximizedClientArea()) : Options.Zoom.Factor);
+#endif
     LoadPlatformTranslations();
     SetApplicationIdentity();
     SetUpApplicationLook();
     TForm1 MainWindow;
     QApplication::setWindowIcon(MainWindow.windowIcon());
+#ifdef __EMSCRIPTEN__
+    ShowInPage(MainWindow);
+#else
     MainWindow.showMaximized();
+#endif
     return QApplication::exec();
 }

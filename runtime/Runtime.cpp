@@ -12,6 +12,8 @@
 
 #ifdef _WIN32
 #include <windows.h>
+#elif defined(__EMSCRIPTEN__)
+#include <emscripten.h>
 #else
 #include <langinfo.h>
 #include <locale.h>
@@ -22,6 +24,22 @@
 
 std::uint32_t RandSeed = 0;
 char DecimalSeparator = '.';
+
+#ifdef __EMSCRIPTEN__
+// The browser's C library knows no locales; the browser's language is the user's regional setting there. 0 where
+// the separator is not a single ASCII character. (JavaScript, which clang-format would take for C++.)
+// clang-format off
+EM_JS(int, BrowserDecimalSeparator, (), {
+    const language = typeof navigator !== "undefined" ? navigator.language : undefined;
+    try {
+        const part = new Intl.NumberFormat(language).formatToParts(1.5).find(p => p.type === "decimal");
+        return part && part.value.length === 1 && part.value.charCodeAt(0) < 0x80 ? part.value.charCodeAt(0) : 0;
+    } catch (e) {
+        return 0;
+    }
+});
+// clang-format on
+#endif
 
 #if defined(__i386__) || defined(__x86_64__)
 std::uint16_t X87ControlWord()
@@ -98,6 +116,10 @@ void InitDecimalSeparator()
     wchar_t Separator[8] = {};
     if (GetLocaleInfoEx(LOCALE_NAME_USER_DEFAULT, LOCALE_SDECIMAL, Separator, 8) == 2 && Separator[0] < 0x80)
         DecimalSeparator = static_cast<char>(Separator[0]);
+#elif defined(__EMSCRIPTEN__)
+    if (const int Separator = BrowserDecimalSeparator(); Separator != 0) {
+        DecimalSeparator = static_cast<char>(Separator);
+    }
 #else
     // A private locale object leaves the process-wide locale alone; "" applies LC_ALL, LC_NUMERIC, LANG in turn.
     locale_t Numeric = newlocale(LC_NUMERIC_MASK, "", nullptr);

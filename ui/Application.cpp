@@ -122,6 +122,10 @@ QFont LayoutFont(int PixelHeight, bool Bold)
     Font.setFamilies({QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
     Font.setPixelSize(Zoomed(PixelHeight));
     Font.setBold(Bold);
+#ifdef __EMSCRIPTEN__
+    // The desktop's usual font settings hint vertically only; the browser platform has none and would not hint.
+    Font.setHintingPreference(QFont::PreferVerticalHinting);
+#endif
     return Font;
 }
 

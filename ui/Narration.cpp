@@ -10,9 +10,23 @@
 #include "DropTable.h"
 #include "Unit1.h"
 
+namespace {
+
+AnnouncementListener Listener = nullptr;
+
+}  // namespace
+
+void ListenToAnnouncements(AnnouncementListener NewListener)
+{
+    Listener = NewListener;
+}
+
 void Announcer::Announce(const QString& Words)
 {
     FWords = Words;
+    if (Listener != nullptr) {
+        Listener(Words);
+    }
 #if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
     QAccessibleAnnouncementEvent Event(this, Words);
     QAccessibleEvent* Sent = &Event;

@@ -16,6 +16,11 @@ class TForm1;
 // The object whose announcements a screen reader speaks, whatever has the focus. Where Qt has announcement events
 // (6.8 on) it only sends them; before, it reads as a notification that shows with the words as its name, which
 // screen readers speak as they appear.
+// Also hears every announcement where the platform's bridge does not carry it on (the page's live region in the
+// browser); none elsewhere.
+using AnnouncementListener = void (*)(const QString& Words);
+void ListenToAnnouncements(AnnouncementListener Listener);
+
 class Announcer : public QObject {
 public:
     using QObject::QObject;

@@ -45,12 +45,12 @@ double LayoutZoom()
     return Factor;
 }
 
-double FitZoom(QSize ClientArea)
+double FitZoom(QSize ClientArea, double Smallest)
 {
     const double Fit = std::min(static_cast<double>(ClientArea.width()) / LayoutExtent.width(),
                                 static_cast<double>(ClientArea.height()) / LayoutExtent.height());
     // Three decimals are plenty, and rounding down keeps the rounded edges inside the area.
-    return std::clamp(std::floor(Fit * 1000.0) / 1000.0, 1.0, 3.0);
+    return std::clamp(std::floor(Fit * 1000.0) / 1000.0, Smallest, 3.0);
 }
 
 int Zoomed(int Length)

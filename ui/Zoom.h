@@ -18,8 +18,8 @@ void SetLayoutZoom(double Factor);
 // 1 unless the start asked for more.
 double LayoutZoom();
 
-// The largest factor from 1 to 3 at which the whole layout fits into a client area of the given size.
-double FitZoom(QSize ClientArea);
+// The largest factor from Smallest to 3 at which the whole layout fits into a client area of the given size.
+double FitZoom(QSize ClientArea, double Smallest = 1.0);
 
 // A length inside one control (a margin, an offset, a font height), enlarged.
 int Zoomed(int Length);

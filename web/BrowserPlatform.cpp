@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// What the program does otherwise in the browser: its run loop's pump, and its end.
+// What the program does otherwise in the browser: its window in the page, its run loop's pump, its spoken
+// announcements, and its end.
 //
 // The run loop in the browser. A page has one thread: the browser delivers input and shows a frame only while the
 // program has given control back to it. The run loop pumps the events at the start of every pass, so that is where
@@ -10,11 +11,19 @@
 // widgets as it comes by default): handlers then still run only inside the pump, between two passes, as on the
 // desktop, and a run started by a handler runs inside the pump of the run around it and gives control back itself.
 
+#include "BrowserPlatform.h"
+
 #include <qpa/qwindowsysteminterface.h>
 #include <QAbstractEventDispatcher>
-#include <QCoreApplication>
+#include <QApplication>
+#include <QScreen>
+#include <QTimer>
+#include <QWidget>
 
 #include <emscripten.h>
+
+#include "Narration.h"
+#include "Zoom.h"
 
 namespace {
 
@@ -30,6 +39,23 @@ EM_ASYNC_JS(void, ReturnToBrowser, (), {
         Channel.port1.onmessage = () => resolve();
         Channel.port2.postMessage(0);
     }));
+});
+
+// The page's own live region, which screen readers read as its text changes: Qt's mirror of the controls in the page
+// has none for announcements. (JavaScript.)
+EM_JS(void, SpeakInPage, (const char* Words), {
+    const region = document.getElementById("spoken");
+    if (region) region.textContent = UTF8ToString(Words);
+});
+
+// Tells the page the factor the layout was built at, and gives Qt's button that switches its mirror of the controls
+// on a German text: screen reader users find it first in the page. (JavaScript.)
+EM_JS(void, TellPageShown, (double Zoom), {
+    window.dispatchEvent(new CustomEvent("oeltropfen-shown", {detail: {zoom: Zoom}}));
+    const host = document.querySelector("#screen > div");
+    for (const button of host && host.shadowRoot ? host.shadowRoot.querySelectorAll("button") : []) {
+        if (button.innerText === "Enable Screen Reader") button.innerText = "Bildschirmleser einschalten";
+    }
 });
 
 // Whether the stack may be suspended now: not while it already is, as when the browser calls in during a return.
@@ -58,12 +84,23 @@ void AfterPumpStart()
 // its own once the quitting code has run, and the page learns of it and says so.
 void EndProgram(void*)
 {
+    // A run suspended in its pump ends after its pass once it goes on; the program ends when nothing is suspended.
+    if (!MaySuspend()) {
+        emscripten_async_call(&EndProgram, nullptr, 10);
+        return;
+    }
     emscripten_force_exit(0);
+}
+
+void SpeakWordsInPage(const QString& Words)
+{
+    SpeakInPage(Words.toUtf8().constData());
 }
 
 void InstallBrowserPlatform()
 {
     LastReturn = emscripten_get_now();
+    ListenToAnnouncements(&SpeakWordsInPage);
     QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::awake, &AfterPumpStart);
     QObject::connect(qApp, &QCoreApplication::aboutToQuit, [] { emscripten_async_call(&EndProgram, nullptr, 0); });
 }
@@ -71,3 +108,22 @@ void InstallBrowserPlatform()
 }  // namespace
 
 Q_COREAPP_STARTUP_FUNCTION(InstallBrowserPlatform)
+
+double PageLayoutZoom()
+{
+    const QScreen* Screen = QGuiApplication::primaryScreen();
+    return Screen != nullptr ? FitZoom(Screen->geometry().size(), 0.5) : 1.0;
+}
+
+void ShowInPage(QWidget& Window)
+{
+    // Full screen in the page is its whole area without a title bar; the browser's own full screen is not asked for.
+    // The page activates the window while it is being shown, before its controls are visible, and Qt then moves the
+    // focus on from the control that has it: that control gets it back.
+    QWidget* const Focus = Window.focusWidget();
+    Window.showFullScreen();
+    if (Focus != nullptr) {
+        Focus->setFocus(Qt::ActiveWindowFocusReason);
+    }
+    QTimer::singleShot(0, &Window, [] { TellPageShown(LayoutZoom()); });
+}
