@@ -22,23 +22,45 @@
 
 #include <emscripten.h>
 
+#include <algorithm>
+
 #include "Narration.h"
 #include "Zoom.h"
 
 namespace {
 
-// Milliseconds of passes between two returns to the browser: a little less than a frame at 60 Hz.
+// Milliseconds of passes between two returns to the browser: a little less than a frame at 60 Hz (give or take the
+// pumps between two looks at the clock).
 constexpr double PassesPerReturnMs = 12.0;
+
+// The pace of the drops follows how fast passes follow each other. A pass in the page costs less than on the desktop
+// where the pump asks the window system each time, so passes are held to no more than one every this many
+// milliseconds: the desktop program's pass with a few drops on a current PC. With many drops a pass takes longer
+// than that, and they follow as fast as they can.
+constexpr double ShortestPassMs = 0.0019;
+// Passes that may follow at once after a pause (a handler, a slow frame): a frame's worth.
+constexpr double PassCreditLimit = 16.7 / ShortestPassMs;
+// The clock is asked once in so many pumps: asking it costs a call out to the browser, a twentieth of a pass.
+constexpr int PumpsPerLook = 32;
 
 // Resolves after the browser's next frame and the tasks queued before it (input among them), in a task of its own,
 // so that the frame is drawn before the passes go on. (JavaScript, which clang-format would take for C++.)
 // clang-format off
-EM_ASYNC_JS(void, ReturnToBrowser, (), {
+EM_ASYNC_JS(void, WaitForNextFrame, (), {
     await new Promise(resolve => requestAnimationFrame(() => {
         const Channel = new MessageChannel();
         Channel.port1.onmessage = () => resolve();
         Channel.port2.postMessage(0);
     }));
+});
+
+// Resolves in a task of its own: the browser runs the input that came meanwhile and draws a frame if one is due.
+EM_ASYNC_JS(void, LetBrowserRun, (), {
+    await new Promise(resolve => {
+        const Channel = new MessageChannel();
+        Channel.port1.onmessage = () => resolve();
+        Channel.port2.postMessage(0);
+    });
 });
 
 // The page's own live region, which screen readers read as its text changes: Qt's mirror of the controls in the page
@@ -63,6 +85,8 @@ EM_JS(int, MaySuspend, (), { return Asyncify.currData === null ? 1 : 0; });
 // clang-format on
 
 double LastReturn = 0.0;
+double LastPass = 0.0;
+double PassCredit = 0.0;
 
 void AfterPumpStart()
 {
@@ -72,10 +96,24 @@ void AfterPumpStart()
         return true;
     }();
     Q_UNUSED(Queued);
-    if (emscripten_get_now() - LastReturn < PassesPerReturnMs || !MaySuspend()) {
+    static int Pumps = 0;
+    if (++Pumps < PumpsPerLook) {
         return;
     }
-    ReturnToBrowser();
+    Pumps = 0;
+    const double Now = emscripten_get_now();
+    PassCredit = std::min(PassCredit + (Now - LastPass) / ShortestPassMs, PassCreditLimit) - PumpsPerLook;
+    LastPass = Now;
+    const bool Ahead = PassCredit < 0.0;
+    if ((!Ahead && Now - LastReturn < PassesPerReturnMs) || !MaySuspend()) {
+        return;
+    }
+    // Ahead of the pace: idle until the next frame. Else the browser gets its turn and the passes go on at once.
+    if (Ahead) {
+        WaitForNextFrame();
+    } else {
+        LetBrowserRun();
+    }
     LastReturn = emscripten_get_now();
 }
 
@@ -99,7 +137,7 @@ void SpeakWordsInPage(const QString& Words)
 
 void InstallBrowserPlatform()
 {
-    LastReturn = emscripten_get_now();
+    LastReturn = LastPass = emscripten_get_now();
     ListenToAnnouncements(&SpeakWordsInPage);
     QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::awake, &AfterPumpStart);
     QObject::connect(qApp, &QCoreApplication::aboutToQuit, [] { emscripten_async_call(&EndProgram, nullptr, 0); });
