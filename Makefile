@@ -63,12 +63,21 @@ web:
 	@bash scripts/install-deps.sh web
 	JOBS=$(JOBS) bash scripts/web-build.sh $(BUILD_WEB)
 
-# The page in headless Chromium from a file: painted, drops after „Sprühen“, „Löschen“, „Ende“ (screenshots in
-# $(BUILD_WEB)/shots). Debian's own Python, which has Selenium. Then the model's tests under Node.
+# The page in headless Chromium from a file, on a desktop's screen and on an iPad's, its left panel held against the
+# Linux program's ($(BUILD)'s, built here if need be), then in WebKitGTK (screenshots in $(BUILD_WEB)/shots).
+# Debian's own Python, which has Selenium. Then the model's tests under Node.
 test-web:
 	@bash scripts/install-deps.sh web-test
+	@bash scripts/install-deps.sh test
 	JOBS=$(JOBS) bash scripts/web-build.sh $(BUILD_WEB)
-	/usr/bin/python3 tests/web/test_chromium.py $(BUILD_WEB)/oeltropfen.html $(BUILD_WEB)/shots
+	@if [ ! -f $(BUILD)/CMakeCache.txt ]; then cmake -S . -B $(BUILD) -DBUILD_TESTING=OFF $(CMAKE_FLAGS); fi
+	cmake --build $(BUILD) -j $(JOBS) --target oeltropfen
+	mkdir -p $(BUILD_WEB)/shots
+	bash tests/web/linux_left_panel.sh ./$(BUILD)/oeltropfen $(BUILD_WEB)/shots/linux-left-panel.png
+	/usr/bin/python3 tests/web/test_chromium.py $(BUILD_WEB)/oeltropfen.html $(BUILD_WEB)/shots \
+	  $(BUILD_WEB)/shots/linux-left-panel.png
+	xvfb-run -a -s "-screen 0 1280x1024x24" /usr/bin/python3 tests/web/test_webkit.py $(BUILD_WEB)/oeltropfen.html \
+	  $(BUILD_WEB)/shots
 	bash scripts/web-model-test.sh $(BUILD_WEB)
 
 # --- Reliability: sanitizer options, soak -------------------------------------------------------------------

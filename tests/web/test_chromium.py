@@ -1,105 +1,195 @@
 #!/usr/bin/python3
 # SPDX-License-Identifier: GPL-3.0-or-later
-"""The page with everything inside, opened from a file in headless Chromium (through its WebDriver): the window is
-painted, „Sprühen“ brings drops into the field, „Löschen“ empties it again,
-„Ende“ ends the program and the page says so.
+"""The page with everything inside, opened from a file in headless Chromium (through its WebDriver), in German.
 
-    test_chromium.py PAGE.html SHOTS
+    test_chromium.py PAGE.html SHOTS [LINUX_LEFT_PANEL.png]
 
-SHOTS gets the screenshots (window.png after start, spray.png with drops, ended.png). Every wait polls for its
-condition with a generous limit; a failed check names what it waited for and exits 1.
+On a desktop screen the size of the layout (factor 1, mouse and keyboard):
+  - the window is painted; its apparatus picture with the empty field is pixel for pixel the Linux program's
+    (LINUX_LEFT_PANEL.png, from tests/web/linux_left_panel.sh), when given;
+  - Qt's mirror of the controls for screen readers offers itself in German and, switched on, puts the controls'
+    German names into the browser's accessibility tree;
+  - the voltage follows the keyboard; „Sprühen“ brings drops; „Start“/„Stopp“ give a reading in German form; the
+    information pages open and close; „Löschen“ empties the field; „Ende“ during a run ends the program and the
+    page says so.
+On an iPad's screen (1024 x 704 CSS pixels in landscape, device-pixel ratio 2, touch only):
+  - the layout is fitted into the page; a tap sprays; a finger drags the voltage slider and the speed slider;
+    turned to portrait, the whole layout is still in view.
+
+SHOTS gets a screenshot of every stage. Every wait polls for its condition with a generous limit; a failed check
+names what it waited for and exits 1.
 """
 import io
 import os
+import re
 import sys
-import time
 
 from PIL import Image, ImageChops
-from selenium import webdriver
-from selenium.webdriver.chrome.service import Service
+
+from pagetools import CANVAS_RECT, LISTEN, chromium, fail, poll
 
 # Places in the window's layout (its own pixels at factor 1).
-SPRUEHEN = (853 + 27 + 49, 8 + 24 + 12)
-LOESCHEN = (853 + 27 + 49, 8 + 63 + 12)
-ENDE = (853 + 27 + 49, 8 + 143 + 12)
+SPRUEHEN = (929, 44)
+LOESCHEN = (929, 83)
+INFO = (929, 123)
+ENDE = (929, 163)
+WATCH = (929, 460)  # „Start“, „Stopp“ and „Reset“
+PAGE_INFORMATION = (892, 100)
+PAGE_INSTRUCTIONS = (892, 148)
+PAGE_CONSTANTS = (892, 196)
+OVERLAY_CLOSE = (892, 253)
+VOLTAGE_HANDLE = (801, 459)  # the voltage slider's handle at the start voltage
+SPEED_HANDLE = (908, 622)  # the speed slider's handle at the start speed
+SPEED_SLIDER = (865, 604, 865 + 129, 604 + 37)
 FIELD = (55, 107, 55 + 440, 107 + 440)  # the field of view
+LEFT_PANEL = (8, 8, 8 + 740, 8 + 641)  # the apparatus picture with the field
+VOLTAGE_DISPLAY = (646, 299, 646 + 49, 299 + 22)
+COMMANDS = (853, 8, 853 + 153, 8 + 193)
+LAYOUT = (1006, 713)
+
+class Page:
+    """The program's page in one browser tab, at one screen size."""
+
+    def __init__(self, driver, url, shots, width, height, ratio=1, touch=False):
+        self.driver, self.shots, self.ratio, self.touch = driver, shots, ratio, touch
+        self.metrics(width, height)
+        driver.execute_cdp_cmd("Emulation.setTouchEmulationEnabled", {"enabled": touch, "maxTouchPoints": 5})
+        driver.get(url)
+        driver.execute_script(LISTEN)
+        self.origin, self.zoom = None, None
+
+    def metrics(self, width, height):
+        self.driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
+            "width": width, "height": height, "deviceScaleFactor": self.ratio, "mobile": self.touch,
+            "screenOrientation": {"type": "landscapePrimary" if width > height else "portraitPrimary",
+                                  "angle": 90 if width > height else 0}})
+
+    def screenshot(self, name=None):
+        shot = Image.open(io.BytesIO(self.driver.get_screenshot_as_png())).convert("RGB")
+        if name:
+            shot.save(os.path.join(self.shots, name))
+        return shot
+
+    def area(self, box):
+        """A rectangle of the layout in screenshot pixels."""
+        return tuple(round((self.origin[i % 2] + box[i] * self.zoom) * self.ratio) for i in range(4))
+
+    def crop(self, shot, box):
+        return shot.crop(self.area(box))
+
+    def wait_painted(self, limit=120):
+        def painted():
+            found = self.driver.execute_script(CANVAS_RECT)
+            if not found:
+                return None
+            self.origin, self.zoom = (found[0], found[1]), found[2]
+            # The command panel is grey with black text once the window has been drawn.
+            return len(self.crop(self.screenshot(), COMMANDS).getcolors(1 << 16) or []) > 8
+
+        _, seconds = poll("the window painted", limit, painted)
+        print(f"window painted {seconds:.1f} s after the page was opened, layout factor {self.zoom}")
+        return seconds
+
+    def point(self, at):
+        return self.origin[0] + at[0] * self.zoom, self.origin[1] + at[1] * self.zoom
+
+    def click(self, at):
+        x, y = self.point(at)
+        if self.touch:
+            for kind, points in (("touchStart", [{"x": x, "y": y}]), ("touchEnd", [])):
+                self.driver.execute_cdp_cmd("Input.dispatchTouchEvent", {"type": kind, "touchPoints": points})
+        else:
+            for kind in ("mousePressed", "mouseReleased"):
+                self.driver.execute_cdp_cmd("Input.dispatchMouseEvent",
+                                            {"type": kind, "x": x, "y": y, "button": "left", "clickCount": 1})
+
+    def drag(self, start, end, steps=12):
+        """A finger put on START, moved to END in steps and lifted."""
+        (x0, y0), (x1, y1) = self.point(start), self.point(end)
+        self.driver.execute_cdp_cmd("Input.dispatchTouchEvent",
+                                    {"type": "touchStart", "touchPoints": [{"x": x0, "y": y0}]})
+        for step in range(1, steps + 1):
+            x, y = x0 + (x1 - x0) * step / steps, y0 + (y1 - y0) * step / steps
+            self.driver.execute_cdp_cmd("Input.dispatchTouchEvent",
+                                        {"type": "touchMove", "touchPoints": [{"x": x, "y": y}]})
+        self.driver.execute_cdp_cmd("Input.dispatchTouchEvent", {"type": "touchEnd", "touchPoints": []})
+
+    def key(self, name, code):
+        for kind in ("rawKeyDown", "keyUp"):
+            self.driver.execute_cdp_cmd("Input.dispatchKeyEvent", {
+                "type": kind, "key": name, "code": name, "windowsVirtualKeyCode": code,
+                "nativeVirtualKeyCode": code})
+
+    def spoken(self):
+        return self.driver.execute_script("return window.spokenLog")
+
+    def wait_spoken(self, what, pattern, limit=60):
+        def heard():
+            return next((text for text in self.spoken() if re.search(pattern, text)), None)
+
+        text, seconds = poll(f"the announcement of {what}", limit, heard)
+        print(f"heard after {seconds:.1f} s: {text}")
+        return text
+
+    def wait_changed(self, what, box, before, limit=60):
+        shot, seconds = poll(what, limit, lambda: (lambda s: s if ImageChops.difference(
+            self.crop(s, box), before).getbbox() else None)(self.screenshot()))
+        print(f"{what} after {seconds:.1f} s")
+        return shot
+
+    def wait_ended(self):
+        text = "return document.getElementById('message').hidden ? '' : document.getElementById('status').textContent"
+        said, seconds = poll("the page saying the program has ended", 60,
+                             lambda: "beendet" in self.driver.execute_script(text) and self.driver.execute_script(text))
+        print(f"after „Ende“ ({seconds:.1f} s): {said}")
+        return said
 
 
-def fail(message):
-    print("FAIL:", message)
-    sys.exit(1)
+def desktop(driver, url, shots, reference):
+    page = Page(driver, url, shots, *LAYOUT)
+    page.wait_painted()
+    if page.zoom != 1:
+        fail(f"a page the layout's size shows it at factor {page.zoom}, not 1")
+    shot = page.screenshot("desktop-start.png")
+    if reference:
+        linux = Image.open(reference).convert("RGB")
+        ours = page.crop(shot, LEFT_PANEL)
+        ours.save(os.path.join(shots, "desktop-left-panel.png"))
+        differing = ImageChops.difference(ours, linux).convert("L").point(lambda v: 255 if v else 0)
+        count = differing.histogram()[255]
+        if ours.size != linux.size or count:
+            differing.save(os.path.join(shots, "desktop-left-panel-differences.png"))
+            fail(f"the apparatus picture with the empty field differs from the Linux program's in {count} pixels")
+        print("apparatus picture with the empty field: pixel for pixel the Linux program's")
 
-
-def poll(what, limit, check):
-    started = time.monotonic()
-    while time.monotonic() - started < limit:
-        value = check()
-        if value:
-            return value, time.monotonic() - started
-        time.sleep(0.25)
-    fail(f"{what} (waited {limit} s)")
-
-
-def main(page, shots):
-    os.makedirs(shots, exist_ok=True)
-    options = webdriver.ChromeOptions()
-    options.binary_location = "/usr/bin/chromium"
-    for argument in ["--headless=new", "--no-sandbox", "--enable-unsafe-swiftshader",
-                     "--disable-background-networking", "--disable-component-update", "--disable-sync",
-                     "--no-first-run", "--window-size=1100,800", "--hide-scrollbars"]:
-        options.add_argument(argument)
-    driver = webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)
-    try:
-        run(driver, "file://" + os.path.abspath(page), shots)
-    finally:
-        driver.quit()
-
-
-def run(driver, url, shots):
-    driver.get(url)
-    # The window's picture: Qt draws each window into a canvas inside the screen's shadow tree.
-    canvas_rect = """
+    # Qt's mirror of the controls for screen readers waits behind a button of its own, which speaks German here.
+    find_button = """
         const host = document.querySelector('#screen > div');
-        const canvas = host && host.shadowRoot && host.shadowRoot.querySelector('canvas.qt-window-content');
-        if (!canvas || document.getElementById('screen').hidden) return null;
-        const r = canvas.getBoundingClientRect();
-        return r.width > 0 ? [r.left, r.top, r.width, r.height] : null;"""
+        return [...host.shadowRoot.querySelectorAll('button')].find(b => b.innerText === arguments[0]) || null;"""
+    button = driver.execute_script(find_button, "Bildschirmleser einschalten")
+    if not button:
+        fail("no button „Bildschirmleser einschalten“ in the page")
+    driver.execute_script("arguments[0].click()", button)
+    names = set()
 
-    def screenshot():
-        return Image.open(io.BytesIO(driver.get_screenshot_as_png())).convert("RGB")
+    def mirrored():
+        tree = driver.execute_cdp_cmd("Accessibility.getFullAXTree", {})
+        names.update(node.get("name", {}).get("value", "") for node in tree["nodes"])
+        return {"Sprühen", "Löschen", "Ende", "Info", "Spannung"} <= names
 
-    def painted():
-        rect = driver.execute_script(canvas_rect)
-        if not rect:
-            return None
-        shot = screenshot()
-        left, top = int(rect[0]), int(rect[1])
-        panel = shot.crop((left + 853, top + 8, left + 1006, top + 201))
-        # The button panel is grey with black text once the window has been drawn.
-        return (left, top) if len(panel.getcolors(4096) or []) > 8 else None
+    poll("the controls' German names in the browser's accessibility tree", 60, mirrored)
+    print("accessibility tree holds:", ", ".join(sorted(n for n in names if n)[:40]))
 
-    (origin, seconds) = poll("the window painted", 120, painted)
-    print(f"window painted {seconds:.1f} s after the page was opened, at {origin}")
-    shot = screenshot()
-    shot.save(os.path.join(shots, "window.png"))
-    field = (origin[0] + FIELD[0], origin[1] + FIELD[1], origin[0] + FIELD[2], origin[1] + FIELD[3])
-    empty = shot.crop(field)
-
-    def click(at):
-        x, y = origin[0] + at[0], origin[1] + at[1]
-        for kind in ("mousePressed", "mouseReleased"):
-            driver.execute_cdp_cmd("Input.dispatchMouseEvent",
-                                   {"type": kind, "x": x, "y": y, "button": "left", "clickCount": 1})
-
-    click(SPRUEHEN)
-
-    def drops():
-        shot = screenshot()
-        return shot if ImageChops.difference(shot.crop(field), empty).getbbox() else None
-
-    shot, seconds = poll("drops in the field after „Sprühen“", 60, drops)
-    print(f"drops in the field {seconds:.1f} s after „Sprühen“")
-    shot.save(os.path.join(shots, "spray.png"))
+    empty = page.crop(shot, FIELD)
+    volts = page.crop(shot, VOLTAGE_DISPLAY)
+    # The voltage slider takes the keyboard's focus from a click on its handle; a key moves it (and sprays, as every
+    # change of the voltage does).
+    page.click(VOLTAGE_HANDLE)
+    page.key("PageUp", 33)
+    page.wait_changed("the voltage display changed by a key", VOLTAGE_DISPLAY, volts)
+    page.wait_spoken("the new voltage", r"\d+ V")
+    page.click(SPRUEHEN)
+    page.wait_changed("drops in the field after „Sprühen“", FIELD, empty).save(os.path.join(shots, "desktop-spray.png"))
 
     # How many frames the browser drew while the drops moved: printed, not judged (a loaded machine draws fewer).
     driver.set_script_timeout(60)
@@ -110,21 +200,92 @@ def run(driver, url, shots):
         const count = (now) => { ++frames; now - started < 2000 ? requestAnimationFrame(count) : done(frames / 2); };
         requestAnimationFrame(count);""")
     print(f"{rate:.0f} frames a second while the drops moved")
-    click(LOESCHEN)
-    poll("the field empty again after „Löschen“", 60,
-         lambda: not ImageChops.difference(screenshot().crop(field), empty).getbbox())
-    print("field empty again after „Löschen“")
 
-    click(ENDE)
-    text = "return document.getElementById('message').hidden ? '' : document.getElementById('status').textContent"
-    said, seconds = poll("the page saying the program has ended", 60,
-                         lambda: "beendet" in driver.execute_script(text) and driver.execute_script(text))
-    print(f"after „Ende“ ({seconds:.1f} s): {said}")
-    screenshot().save(os.path.join(shots, "ended.png"))
+    page.click(WATCH)
+    page.wait_spoken("the running stopwatch", "Stoppuhr läuft")
+    dial = page.crop(page.screenshot(), (880, 320, 980, 420))
+    page.wait_changed("the stopwatch's dial moving", (880, 320, 980, 420), dial)
+    page.click(WATCH)
+    reading = page.wait_spoken("the reading", r"Fallzeit \d+,\d\d Sekunden")
+    print("reading in German form:", re.search(r"Fallzeit (\d+,\d\d)", reading).group(1) + "s")
+    page.screenshot("desktop-reading.png")
+
+    page.click(INFO)
+    page.wait_spoken("the opened overlay", "Infobox geöffnet")
+    for place, words, name in ((PAGE_INFORMATION, "Seite Informationen", "information"),
+                               (PAGE_INSTRUCTIONS, "Seite Anleitung", "instructions"),
+                               (PAGE_CONSTANTS, "Seite Konstanten", "constants")):
+        before = page.crop(page.screenshot(), (16, 16, 770, 700))
+        page.click(place)
+        page.wait_spoken(words, words)
+        page.wait_changed(f"the page {words}", (16, 16, 770, 700), before).save(
+            os.path.join(shots, f"desktop-page-{name}.png"))
+    page.click(OVERLAY_CLOSE)
+    page.wait_spoken("the closed overlay", "Infobox geschlossen")
+
+    page.click(LOESCHEN)
+    poll("the field empty again after „Löschen“", 60,
+         lambda: not ImageChops.difference(page.crop(page.screenshot(), FIELD), empty).getbbox())
+    print("field empty again after „Löschen“")
+    # „Ende“ while drops move: the run stops after its pass and the program ends.
+    page.click(SPRUEHEN)
+    page.wait_changed("drops in the field again", FIELD, empty)
+    page.click(ENDE)
+    page.wait_ended()
+    page.screenshot("desktop-ended.png")
+
+
+def ipad(driver, url, shots):
+    # Safari's bars take about 64 of the 768 CSS pixels in landscape.
+    page = Page(driver, url, shots, 1024, 704, ratio=2, touch=True)
+    page.wait_painted()
+    right, bottom = page.point(LAYOUT)
+    if not (0.9 < page.zoom < 1 and right <= 1024 and bottom <= 704):
+        fail(f"layout not fitted into 1024 x 704: factor {page.zoom}, ends at {right:.0f}, {bottom:.0f}")
+    shot = page.screenshot("ipad-landscape.png")
+    empty = page.crop(shot, FIELD)
+    page.click(SPRUEHEN)
+    page.wait_changed("drops in the field after a tap on „Sprühen“", FIELD, empty)
+    volts = page.crop(page.screenshot(), VOLTAGE_DISPLAY)
+    page.drag(VOLTAGE_HANDLE, (VOLTAGE_HANDLE[0], VOLTAGE_HANDLE[1] - 150))
+    page.wait_changed("the voltage display after a finger dragged the slider", VOLTAGE_DISPLAY, volts).save(
+        os.path.join(shots, "ipad-dragged.png"))
+    speed = page.crop(page.screenshot(), SPEED_SLIDER)
+    page.drag(SPEED_HANDLE, (SPEED_HANDLE[0] + 60, SPEED_HANDLE[1]))
+    page.wait_changed("the speed slider after a finger dragged it", SPEED_SLIDER, speed)
+
+    # Turned to portrait: the page follows, and the whole layout stays in view.
+    page.metrics(768, 960)
+    scale = poll("the page following the rotation", 30,
+                 lambda: driver.execute_script("return window.oeltropfenScale !== 1 && window.oeltropfenScale"))[0]
+    shown = page.zoom * scale
+    if LAYOUT[0] * shown > 768 + 0.5:
+        fail(f"after the rotation the layout is {LAYOUT[0] * shown:.0f} CSS pixels wide in 768")
+    # The command panel's right edge is on the screen, grey, once the window has followed.
+    x, y = round((LAYOUT[0] - 20) * shown * 2), round(100 * shown * 2)
+    _, seconds = poll("the command panel's right edge in view after the rotation", 30,
+                      lambda: page.screenshot().getpixel((x, y)) == (0x55, 0x55, 0x55))
+    page.screenshot("ipad-portrait.png")
+    # Taps land where the scaled window shows its buttons.
+    page.zoom = shown
+    page.click(INFO)
+    page.wait_spoken("the overlay opened by a tap after the rotation", "Infobox geöffnet")
+    print(f"portrait: scaled by {scale:.4f}, the layout {LAYOUT[0] * shown:.0f} CSS pixels wide, whole after {seconds:.1f} s")
+
+
+def main(page, shots, reference=None):
+    os.makedirs(shots, exist_ok=True)
+    url = "file://" + os.path.abspath(page)
+    for scenario in (lambda d: desktop(d, url, shots, reference), lambda d: ipad(d, url, shots)):
+        driver = chromium()
+        try:
+            scenario(driver)
+        finally:
+            driver.quit()
     print("PASS")
 
 
 if __name__ == "__main__":
-    if len(sys.argv) != 3:
+    if len(sys.argv) not in (3, 4):
         sys.exit(__doc__)
-    main(sys.argv[1], sys.argv[2])
+    main(*sys.argv[1:])

@@ -1,0 +1,51 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+"""What the page's checks and the pace benchmark share: waits, headless Chromium, the program's window in the page."""
+import sys
+import time
+
+from selenium import webdriver
+from selenium.webdriver.chrome.service import Service
+
+# The window's picture: Qt draws each window into a canvas inside the screen's shadow tree. Its place in the page and
+# the layout's factor once the program has told the page, else null.
+CANVAS_RECT = """
+    const host = document.querySelector('#screen > div');
+    const canvas = host && host.shadowRoot && host.shadowRoot.querySelector('canvas.qt-window-content');
+    if (!canvas || document.getElementById('screen').hidden || !window.oeltropfenZoom) return null;
+    const r = canvas.getBoundingClientRect();
+    return r.width > 0 ? [r.left, r.top, window.oeltropfenZoom] : null;"""
+
+# Everything the program announces, kept as it arrives in the page's live region.
+LISTEN = """
+    window.spokenLog = [];
+    new MutationObserver(() => window.spokenLog.push(document.getElementById('spoken').textContent))
+        .observe(document.getElementById('spoken'), {childList: true, characterData: true, subtree: true});"""
+
+
+def fail(message):
+    print("FAIL:", message)
+    sys.exit(1)
+
+
+def poll(what, limit, check, pause=0.25):
+    """CHECK's first true value, asked every PAUSE seconds for at most LIMIT seconds, and the seconds it took."""
+    started = time.monotonic()
+    while time.monotonic() - started < limit:
+        value = check()
+        if value:
+            return value, time.monotonic() - started
+        time.sleep(pause)
+    fail(f"{what} (waited {limit} s)")
+
+
+def chromium():
+    """Debian's Chromium, headless, in German, through its WebDriver."""
+    options = webdriver.ChromeOptions()
+    options.binary_location = "/usr/bin/chromium"
+    for argument in ["--headless=new", "--no-sandbox", "--enable-unsafe-swiftshader",
+                     "--disable-background-networking", "--disable-component-update", "--disable-sync",
+                     "--no-first-run", "--window-size=1100,800", "--hide-scrollbars", "--lang=de-DE"]:
+        options.add_argument(argument)
+    options.add_experimental_option("prefs", {"intl.accept_languages": "de-DE,de"})
+    options.set_capability("goog:loggingPrefs", {"browser": "ALL"})
+    return webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)
