@@ -1,0 +1,141 @@
+#!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
+"""How quickly the page answers while drops move, in headless Chromium: the frames a second the browser draws, and
+for a key and a click the time from the input to the first frame that shows its answer.
+
+    responsive.py PAGE.html [TIMES]
+
+With 5 and with 45 drops in the field (random seed 7): frames a second over 5 s; then TIMES (default 20) presses of
+PageUp and PageDown in turns on the voltage slider (answered by the voltage display) and TIMES clicks that switch the scale lines on and
+off (answered by the radio buttons). An input's time is the browser's own time stamp of the event, taken when it
+was dispatched, so the wait for the program to give control back is counted. A frame answers it when the canvas,
+read after that frame was drawn, differs in the answer's area from before the input; "frames" counts the frames
+begun after the input up to that one (1: the next frame). Prints the median and the largest of each.
+"""
+import os
+import statistics
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests", "web"))
+from pagetools import CANVAS_RECT, chromium, poll  # noqa: E402
+
+SPRUEHEN = (929, 44)
+VOLTAGE_HANDLE = (801, 459)
+WITH_LINES = (876, 264)
+WITHOUT_LINES = (876, 240)
+VOLTAGE_DISPLAY = (646, 299, 49, 22)
+RADIO_BUTTONS = (866, 230, 20, 44)
+SEED = "7"
+
+# Arms one measurement: the answer's area now, then the first key or mouse press's time stamp, then after each frame
+# the area again until it differs. The result lands in window.answered.
+ARM = """
+    const [x, y, w, h] = arguments[0];
+    const host = document.querySelector('#screen > div');
+    const canvas = host.shadowRoot.querySelector('canvas.qt-window-content');
+    const context = canvas.getContext('2d');
+    const area = () => context.getImageData(x, y, w, h).data;
+    const before = area();
+    const differs = () => area().some((v, i) => v !== before[i]);
+    const token = {};
+    window.armed = token;
+    window.answered = null;
+    let input = null, frames = 0;
+    // Qt takes pointer events (no mouse events follow them) and keys.
+    const seen = (event) => { if (input === null) input = event.timeStamp; };
+    const kinds = ['keydown', 'pointerdown'];
+    for (const kind of kinds) window.addEventListener(kind, seen, {capture: true});
+    const frame = (at) => {
+        if (window.armed !== token) return;
+        if (input !== null && at > input) {
+            const count = ++frames;
+            const channel = new MessageChannel();
+            channel.port1.onmessage = () => {
+                if (window.armed === token && window.answered === null && differs()) {
+                    window.answered = [at - input, count];
+                    for (const kind of kinds) window.removeEventListener(kind, seen, {capture: true});
+                }
+            };
+            channel.port2.postMessage(0);
+        }
+        if (window.answered === null) requestAnimationFrame(frame);
+    };
+    requestAnimationFrame(frame);"""
+
+FRAME_RATE = """
+    const done = arguments[arguments.length - 1];
+    let frames = 0;
+    const started = performance.now();
+    const count = (now) => { ++frames; now - started < 5000 ? requestAnimationFrame(count) : done(frames / 5); };
+    requestAnimationFrame(count);"""
+
+
+class Page:
+    def __init__(self, page):
+        self.driver = chromium()
+        self.driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
+                                    {"width": 1006, "height": 713, "deviceScaleFactor": 1, "mobile": False})
+        self.driver.get("file://" + os.path.abspath(page) + "?seed=" + SEED)
+        rect = poll("the page's window", 120, lambda: self.driver.execute_script(CANVAS_RECT), 0.5)[0]
+        if rect[2] != 1:
+            sys.exit(f"the page shows the layout at factor {rect[2]}, not 1")
+        self.driver.set_script_timeout(60)
+
+    def mouse(self, at):
+        for kind in ("mousePressed", "mouseReleased"):
+            self.driver.execute_cdp_cmd("Input.dispatchMouseEvent",
+                                        {"type": kind, "x": at[0], "y": at[1], "button": "left", "clickCount": 1})
+
+    def key(self, name, code):
+        for kind in ("rawKeyDown", "keyUp"):
+            self.driver.execute_cdp_cmd("Input.dispatchKeyEvent", {"type": kind, "key": name, "code": name,
+                                        "windowsVirtualKeyCode": code, "nativeVirtualKeyCode": code})
+
+    def answer(self, area, give_input):
+        """Milliseconds and frames from GIVE_INPUT's event to the first frame that changed AREA."""
+        self.driver.execute_script(ARM, list(area))
+        give_input()
+        return poll("the input's answer on the canvas", 30, lambda: self.driver.execute_script(
+            "return window.answered"), 0.05)[0]
+
+
+def report(what, answers):
+    ms = [a[0] for a in answers]
+    frames = [a[1] for a in answers]
+    print(f"| {what} | {len(answers)} | {statistics.median(ms):.1f} | {max(ms):.1f} | "
+          f"{statistics.median(frames):.0f} | {max(frames)} |", flush=True)
+
+
+def main(page, times=20):
+    times = int(times)
+    browser = Page(page)
+    rows = []
+    try:
+        sprayed = 0
+        for drops in (5, 45):
+            while sprayed < drops:
+                browser.mouse(SPRUEHEN)
+                sprayed += 5
+            browser.mouse(VOLTAGE_HANDLE)  # the voltage slider takes the keyboard's focus
+            rate = browser.driver.execute_async_script(FRAME_RATE)
+            # Up and down in turns, so that the voltage never reaches an end of the slider.
+            keys = [browser.answer(VOLTAGE_DISPLAY, lambda n=n: browser.key(*(("PageUp", 33) if n % 2 == 0 else
+                                                                                ("PageDown", 34)))) for n in range(times)]
+            clicks = [browser.answer(RADIO_BUTTONS, lambda n=n: browser.mouse(WITH_LINES if n % 2 == 0 else
+                                                                             WITHOUT_LINES)) for n in range(times)]
+            rows.append((drops, rate, keys, clicks))
+    finally:
+        browser.driver.quit()
+    print("\n| input | count | ms, median | ms, largest | frames, median | frames, largest |")
+    print("|---|---|---|---|---|---|")
+    for drops, rate, keys, clicks in rows:
+        report(f"key, {drops} drops", keys)
+        report(f"click, {drops} drops", clicks)
+    for drops, rate, _, _ in rows:
+        print(f"frames a second with {drops} drops: {rate:.1f}")
+
+
+if __name__ == "__main__":
+    if len(sys.argv) not in (2, 3):
+        sys.exit(__doc__)
+    main(*sys.argv[1:])
