@@ -23,7 +23,7 @@ import time
 from PIL import Image
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests", "web"))
-from pagetools import CANVAS_RECT, LISTEN, chromium, poll  # noqa: E402
+from pagetools import mouse_click, open_at_layout_size, poll, press_key  # noqa: E402
 
 SPRUEHEN = (929, 44)
 LOESCHEN = (929, 83)
@@ -86,12 +86,7 @@ class Linux:
 
 class Browser:
     def __init__(self, page):
-        self.driver = chromium()
-        self.driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
-                                    {"width": 1006, "height": 713, "deviceScaleFactor": 1, "mobile": False})
-        self.driver.get("file://" + os.path.abspath(page) + "?seed=" + SEED)
-        self.driver.execute_script(LISTEN)
-        rect = poll("the page's window", 120, lambda: self.driver.execute_script(CANVAS_RECT), 0.5)[0]
+        self.driver, rect = open_at_layout_size(page, SEED)
         self.x, self.y = rect[0], rect[1]
         poll("the page painted", 60, lambda: self.pixel(275, 327) == (0xF0, 0xF0, 0xF0), 0.25)
 
@@ -100,15 +95,10 @@ class Browser:
         return shot.getpixel((round(self.x + x), round(self.y + y)))
 
     def click(self, at):
-        for kind in ("mousePressed", "mouseReleased"):
-            self.driver.execute_cdp_cmd("Input.dispatchMouseEvent", {"type": kind, "x": self.x + at[0],
-                                        "y": self.y + at[1], "button": "left", "clickCount": 1})
+        mouse_click(self.driver, self.x + at[0], self.y + at[1])
 
     def key(self, name):
-        code = {"End": 35}[name]
-        for kind in ("rawKeyDown", "keyUp"):
-            self.driver.execute_cdp_cmd("Input.dispatchKeyEvent", {"type": kind, "key": name, "code": name,
-                                        "windowsVirtualKeyCode": code, "nativeVirtualKeyCode": code})
+        press_key(self.driver, name, {"End": 35}[name])
 
     def forget(self):
         self.driver.execute_script("window.spokenLog = []")

@@ -17,7 +17,7 @@ import statistics
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests", "web"))
-from pagetools import CANVAS_RECT, chromium, poll  # noqa: E402
+from pagetools import mouse_click, open_at_layout_size, poll, press_key  # noqa: E402
 
 SPRUEHEN = (929, 44)
 VOLTAGE_HANDLE = (801, 459)
@@ -72,24 +72,16 @@ FRAME_RATE = """
 
 class Page:
     def __init__(self, page):
-        self.driver = chromium()
-        self.driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
-                                    {"width": 1006, "height": 713, "deviceScaleFactor": 1, "mobile": False})
-        self.driver.get("file://" + os.path.abspath(page) + "?seed=" + SEED)
-        rect = poll("the page's window", 120, lambda: self.driver.execute_script(CANVAS_RECT), 0.5)[0]
+        self.driver, rect = open_at_layout_size(page, SEED)
         if rect[2] != 1:
             sys.exit(f"the page shows the layout at factor {rect[2]}, not 1")
         self.driver.set_script_timeout(60)
 
     def mouse(self, at):
-        for kind in ("mousePressed", "mouseReleased"):
-            self.driver.execute_cdp_cmd("Input.dispatchMouseEvent",
-                                        {"type": kind, "x": at[0], "y": at[1], "button": "left", "clickCount": 1})
+        mouse_click(self.driver, *at)
 
     def key(self, name, code):
-        for kind in ("rawKeyDown", "keyUp"):
-            self.driver.execute_cdp_cmd("Input.dispatchKeyEvent", {"type": kind, "key": name, "code": name,
-                                        "windowsVirtualKeyCode": code, "nativeVirtualKeyCode": code})
+        press_key(self.driver, name, code)
 
     def answer(self, area, give_input):
         """Milliseconds and frames from GIVE_INPUT's event to the first frame that changed AREA."""

@@ -1,5 +1,6 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 """What the page's checks and the pace benchmark share: waits, headless Chromium, the program's window in the page."""
+import os
 import sys
 import time
 
@@ -49,3 +50,28 @@ def chromium():
     options.add_experimental_option("prefs", {"intl.accept_languages": "de-DE,de"})
     options.set_capability("goog:loggingPrefs", {"browser": "ALL"})
     return webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)
+
+
+def open_at_layout_size(page, seed):
+    """PAGE in headless Chromium on a screen the layout's size (factor 1), spraying the drops of random seed SEED: the
+    driver and the window's place in the page once it is there."""
+    driver = chromium()
+    driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
+                           {"width": 1006, "height": 713, "deviceScaleFactor": 1, "mobile": False})
+    driver.get("file://" + os.path.abspath(page) + "?seed=" + seed)
+    driver.execute_script(LISTEN)
+    return driver, poll("the page's window", 120, lambda: driver.execute_script(CANVAS_RECT), 0.5)[0]
+
+
+def mouse_click(driver, x, y):
+    """A click of the left mouse button at X, Y in the page."""
+    for kind in ("mousePressed", "mouseReleased"):
+        driver.execute_cdp_cmd("Input.dispatchMouseEvent",
+                               {"type": kind, "x": x, "y": y, "button": "left", "clickCount": 1})
+
+
+def press_key(driver, name, code):
+    """A key pressed and let go: its name and its Windows key code."""
+    for kind in ("rawKeyDown", "keyUp"):
+        driver.execute_cdp_cmd("Input.dispatchKeyEvent", {"type": kind, "key": name, "code": name,
+                                                          "windowsVirtualKeyCode": code, "nativeVirtualKeyCode": code})

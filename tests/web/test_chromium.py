@@ -26,7 +26,7 @@ import sys
 
 from PIL import Image, ImageChops
 
-from pagetools import CANVAS_RECT, LISTEN, chromium, fail, poll
+from pagetools import CANVAS_RECT, LISTEN, chromium, fail, mouse_click, poll, press_key
 
 # Places in the window's layout (its own pixels at factor 1).
 SPRUEHEN = (929, 44)
@@ -99,9 +99,7 @@ class Page:
             for kind, points in (("touchStart", [{"x": x, "y": y}]), ("touchEnd", [])):
                 self.driver.execute_cdp_cmd("Input.dispatchTouchEvent", {"type": kind, "touchPoints": points})
         else:
-            for kind in ("mousePressed", "mouseReleased"):
-                self.driver.execute_cdp_cmd("Input.dispatchMouseEvent",
-                                            {"type": kind, "x": x, "y": y, "button": "left", "clickCount": 1})
+            mouse_click(self.driver, x, y)
 
     def drag(self, start, end, steps=12):
         """A finger put on START, moved to END in steps and lifted."""
@@ -115,10 +113,7 @@ class Page:
         self.driver.execute_cdp_cmd("Input.dispatchTouchEvent", {"type": "touchEnd", "touchPoints": []})
 
     def key(self, name, code):
-        for kind in ("rawKeyDown", "keyUp"):
-            self.driver.execute_cdp_cmd("Input.dispatchKeyEvent", {
-                "type": kind, "key": name, "code": name, "windowsVirtualKeyCode": code,
-                "nativeVirtualKeyCode": code})
+        press_key(self.driver, name, code)
 
     def spoken(self):
         return self.driver.execute_script("return window.spokenLog")
