@@ -64,7 +64,8 @@ web:
 	JOBS=$(JOBS) bash scripts/web-build.sh $(BUILD_WEB)
 
 # The page in headless Chromium from a file, on a desktop's screen and on an iPad's, its left panel held against the
-# Linux program's ($(BUILD)'s, built here if need be), then in WebKitGTK (screenshots in $(BUILD_WEB)/shots).
+# Linux program's ($(BUILD)'s, built here if need be), then in WebKitGTK and in Firefox (screenshots in
+# $(BUILD_WEB)/shots).
 # Debian's own Python, which has Selenium. Then the model's tests under Node.
 test-web:
 	@bash scripts/install-deps.sh web-test
@@ -78,6 +79,7 @@ test-web:
 	  $(BUILD_WEB)/shots/linux-left-panel.png
 	xvfb-run -a -s "-screen 0 1280x1024x24" /usr/bin/python3 tests/web/test_webkit.py $(BUILD_WEB)/oeltropfen.html \
 	  $(BUILD_WEB)/shots
+	/usr/bin/python3 tests/web/test_firefox.py $(BUILD_WEB)/oeltropfen.html $(BUILD_WEB)/shots
 	bash scripts/web-model-test.sh $(BUILD_WEB)
 
 # --- Reliability: sanitizer options, soak -------------------------------------------------------------------

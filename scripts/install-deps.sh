@@ -50,10 +50,10 @@ debian13_packages=(debootstrap)
 # Qt and libjpeg-turbo from their source packages (the root also gets the program's packages, for the fonts).
 web_packages=(debootstrap)
 web_root_packages=(emscripten qt6-base-dev qt6-base-dev-tools ninja-build dpkg-dev patch xz-utils)
-# The page's checks: headless Chromium through its WebDriver, WebKitGTK's WebDriver under Xvfb.
-# GoogleTest's source for the model's tests under Node.
+# The page's checks: headless Chromium through its WebDriver, WebKitGTK's WebDriver under Xvfb, headless Firefox
+# through its own WebDriver BiDi endpoint (a WebSocket). GoogleTest's source for the model's tests under Node.
 web_test_packages=("${web_packages[@]}" chromium chromium-driver webkit2gtk-driver python3-selenium python3-pil
-  "${screen_packages[@]}" googletest)
+  firefox-esr python3-websocket "${screen_packages[@]}" googletest)
 
 what=${1:-run}
 packages=("${run_packages[@]}")
