@@ -2,6 +2,7 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # The window under GNOME's window manager (mutter, on X11): start maximized, drops move, restore, a move by the user that stays, minimize/restore/
 # maximize cycles, a clean close.
+source "$(dirname "$0")/one_core.sh"
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/tools/experiment.sh"
 source "$(dirname "$0")/ui_lib.sh"
