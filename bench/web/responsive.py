@@ -6,11 +6,14 @@ for a key and a click the time from the input to the first frame that shows its 
     responsive.py PAGE.html [TIMES]
 
 With 5 and with 45 drops in the field (random seed 7): frames a second over 5 s; then TIMES (default 20) presses of
-PageUp and PageDown in turns on the voltage slider (answered by the voltage display) and TIMES clicks that switch the scale lines on and
-off (answered by the radio buttons). An input's time is the browser's own time stamp of the event, taken when it
-was dispatched, so the wait for the program to give control back is counted. A frame answers it when the canvas,
-read after that frame was drawn, differs in the answer's area from before the input; "frames" counts the frames
-begun after the input up to that one (1: the next frame). Prints the median and the largest of each.
+PageUp and PageDown in turns on the voltage slider (answered by the voltage display) and TIMES clicks that switch the
+scale lines on and off (answered by the radio buttons), each made twice: through the browser's input (its DevTools
+protocol), and by the page itself at a random moment of a frame. Headless Chromium hands its own input to the page
+just before a frame begins, the last moment for that frame; input on a device comes at any moment. An input's time
+is the event's own time stamp, taken when it was made, so a wait for the program to give control back is counted. A
+frame answers it when the canvas, read after that frame was drawn, differs in the answer's area from before the
+input; "frames" counts the frames begun after the input up to that one (1: the next frame). Prints the median and
+the largest of each, and how many were answered in the next frame.
 """
 import os
 import statistics
@@ -62,6 +65,28 @@ ARM = """
     };
     requestAnimationFrame(frame);"""
 
+# The same inputs made by the page: a key at the canvas (Qt hands it to the control with the focus) or a mouse click at
+# (x, y) of the layout, from a timer 5 to 22 ms on, so at any moment of a frame.
+IN_PAGE = """
+    const [kind, n, x, y] = arguments;
+    const canvas = document.querySelector('#screen > div').shadowRoot.querySelector('canvas.qt-window-content');
+    setTimeout(() => {
+        if (kind === 'key') {
+            const [key, code] = n % 2 ? ['PageDown', 34] : ['PageUp', 33];
+            for (const type of ['keydown', 'keyup']) {
+                canvas.dispatchEvent(new KeyboardEvent(type, {key, code: key, keyCode: code, which: code,
+                                                              bubbles: true, composed: true}));
+            }
+        } else {
+            const r = canvas.getBoundingClientRect();
+            for (const [type, buttons] of [['pointermove', 0], ['pointerdown', 1], ['pointerup', 0]]) {
+                canvas.dispatchEvent(new PointerEvent(type, {pointerId: 1, pointerType: 'mouse', isPrimary: true,
+                    button: 0, buttons, clientX: r.left + x, clientY: r.top + y, bubbles: true, composed: true,
+                    cancelable: true}));
+            }
+        }
+    }, 5 + Math.random() * 17);"""
+
 FRAME_RATE = """
     const done = arguments[arguments.length - 1];
     let frames = 0;
@@ -83,6 +108,9 @@ class Page:
     def key(self, name, code):
         press_key(self.driver, name, code)
 
+    def in_page(self, kind, n, at=(0, 0)):
+        self.driver.execute_script(IN_PAGE, kind, n, *at)
+
     def answer(self, area, give_input):
         """Milliseconds and frames from GIVE_INPUT's event to the first frame that changed AREA."""
         self.driver.execute_script(ARM, list(area))
@@ -95,7 +123,7 @@ def report(what, answers):
     ms = [a[0] for a in answers]
     frames = [a[1] for a in answers]
     print(f"| {what} | {len(answers)} | {statistics.median(ms):.1f} | {max(ms):.1f} | "
-          f"{statistics.median(frames):.0f} | {max(frames)} |", flush=True)
+          f"{frames.count(1)} | {statistics.median(frames):.0f} | {max(frames)} |", flush=True)
 
 
 def main(page, times=20):
@@ -113,19 +141,24 @@ def main(page, times=20):
             # Up and down in turns, so that the voltage never reaches an end of the slider.
             keys = [browser.answer(VOLTAGE_DISPLAY, lambda n=n: browser.key(*(("PageUp", 33) if n % 2 == 0 else
                                                                                 ("PageDown", 34)))) for n in range(times)]
+            page_keys = [browser.answer(VOLTAGE_DISPLAY, lambda n=n: browser.in_page("key", n)) for n in range(times)]
+            # The clicks move the keyboard's focus to the radio buttons.
             clicks = [browser.answer(RADIO_BUTTONS, lambda n=n: browser.mouse(WITH_LINES if n % 2 == 0 else
                                                                              WITHOUT_LINES)) for n in range(times)]
-            rows.append((drops, rate, keys, clicks))
+            page_clicks = [browser.answer(RADIO_BUTTONS, lambda n=n: browser.in_page(
+                "click", n, WITH_LINES if n % 2 == 0 else WITHOUT_LINES)) for n in range(times)]
+            rows.append((drops, rate, keys, clicks, page_keys, page_clicks))
     finally:
         browser.driver.quit()
-    print("\n| input | count | ms, median | ms, largest | frames, median | frames, largest |")
-    print("|---|---|---|---|---|---|")
-    for drops, rate, keys, clicks in rows:
-        report(f"key, {drops} drops", keys)
-        report(f"click, {drops} drops", clicks)
-    for drops, rate, _, _ in rows:
+    print("\n| input | count | ms, median | ms, largest | in the next frame | frames, median | frames, largest |")
+    print("|---|---|---|---|---|---|---|")
+    for drops, rate, keys, clicks, page_keys, page_clicks in rows:
+        report(f"key, {drops} drops, browser's input", keys)
+        report(f"click, {drops} drops, browser's input", clicks)
+        report(f"key, {drops} drops, made by the page", page_keys)
+        report(f"click, {drops} drops, made by the page", page_clicks)
+    for drops, rate, *_ in rows:
         print(f"frames a second with {drops} drops: {rate:.1f}")
-
 
 if __name__ == "__main__":
     if len(sys.argv) not in (2, 3):
