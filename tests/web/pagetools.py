@@ -16,6 +16,9 @@ CANVAS_RECT = """
     const r = canvas.getBoundingClientRect();
     return r.width > 0 ? [r.left, r.top, window.oeltropfenZoom] : null;"""
 
+# The command panel in the layout: grey with black text once the window has been drawn.
+COMMANDS = (853, 8, 853 + 153, 8 + 193)
+
 # Everything the program announces, kept as it arrives in the page's live region.
 LISTEN = """
     window.spokenLog = [];
@@ -75,3 +78,23 @@ def press_key(driver, name, code):
     for kind in ("rawKeyDown", "keyUp"):
         driver.execute_cdp_cmd("Input.dispatchKeyEvent", {"type": kind, "key": name, "code": name,
                                                           "windowsVirtualKeyCode": code, "nativeVirtualKeyCode": code})
+
+
+def layout_box(origin, zoom, area):
+    """A rectangle of the layout in screenshot pixels of a page at device-pixel ratio 1 (CSS pixels)."""
+    return tuple(round(origin[i % 2] + area[i] * zoom) for i in range(4))
+
+
+def wait_painted(canvas_rect, screenshot, limit):
+    """Polls until CANVAS_RECT's answer (canvas_rect()) places the window and a screenshot shows its command panel
+    drawn: ((origin, zoom, screenshot), seconds)."""
+    def painted():
+        found = canvas_rect()
+        if not found:
+            return None
+        origin, zoom = (found[0], found[1]), found[2]
+        shot = screenshot()
+        drawn = len(shot.crop(layout_box(origin, zoom, COMMANDS)).getcolors(1 << 16) or []) > 8
+        return (origin, zoom, shot) if drawn else None
+
+    return poll("the window painted", limit, painted, 0.5)

@@ -26,7 +26,7 @@ import sys
 
 from PIL import Image, ImageChops
 
-from pagetools import CANVAS_RECT, LISTEN, chromium, fail, mouse_click, poll, press_key
+from pagetools import CANVAS_RECT, COMMANDS, LISTEN, chromium, fail, mouse_click, poll, press_key
 
 # Places in the window's layout (its own pixels at factor 1).
 SPRUEHEN = (929, 44)
@@ -44,7 +44,6 @@ SPEED_SLIDER = (865, 604, 865 + 129, 604 + 37)
 FIELD = (55, 107, 55 + 440, 107 + 440)  # the field of view
 LEFT_PANEL = (8, 8, 8 + 740, 8 + 641)  # the apparatus picture with the field
 VOLTAGE_DISPLAY = (646, 299, 646 + 49, 299 + 22)
-COMMANDS = (853, 8, 853 + 153, 8 + 193)
 LAYOUT = (1006, 713)
 
 class Page:

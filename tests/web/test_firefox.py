@@ -21,12 +21,11 @@ import tempfile
 import websocket
 from PIL import Image, ImageChops
 
-from pagetools import CANVAS_RECT, LISTEN, fail, poll
+from pagetools import CANVAS_RECT, LISTEN, fail, layout_box, poll, wait_painted
 
 SPRUEHEN = (929, 44)
 WATCH = (929, 460)
 FIELD = (55, 107, 55 + 440, 107 + 440)
-COMMANDS = (853, 8, 853 + 153, 8 + 193)
 LAYOUT = (1006, 713)
 # Besides the remote agent's own settings for automation: German first, and nothing asked of the network.
 PREFERENCES = {
@@ -101,29 +100,18 @@ def run(browser, url, shots):
                  viewport={"width": LAYOUT[0], "height": LAYOUT[1]})
     browser.call("browsingContext.navigate", context=browser.context, url=url, wait="complete")
 
-    def box(origin, zoom, area):
-        return tuple(round(origin[i % 2] + area[i] * zoom) for i in range(4))
-
-    def painted():
-        found = browser.evaluate(CANVAS_RECT)
-        if not found:
-            return None
-        origin, zoom = (found[0], found[1]), found[2]
-        shot = browser.screenshot()
-        return (origin, zoom, shot) if len(shot.crop(box(origin, zoom, COMMANDS)).getcolors(1 << 16) or []) > 8 else None
-
-    (origin, zoom, shot), seconds = poll("the window painted", 300, painted, 0.5)
+    (origin, zoom, shot), seconds = wait_painted(lambda: browser.evaluate(CANVAS_RECT), browser.screenshot, 300)
     print(f"window painted {seconds:.1f} s after the page was opened, layout factor {zoom}")
     shot.save(os.path.join(shots, "firefox-start.png"))
     browser.evaluate(LISTEN)
-    empty = shot.crop(box(origin, zoom, FIELD))
+    empty = shot.crop(layout_box(origin, zoom, FIELD))
 
     def at(place):
         return origin[0] + place[0] * zoom, origin[1] + place[1] * zoom
 
     browser.click(*at(SPRUEHEN))
     _, seconds = poll("drops in the field after „Sprühen“", 120, lambda: ImageChops.difference(
-        browser.screenshot().crop(box(origin, zoom, FIELD)), empty).getbbox(), 0.5)
+        browser.screenshot().crop(layout_box(origin, zoom, FIELD)), empty).getbbox(), 0.5)
     print(f"drops in the field {seconds:.1f} s after „Sprühen“")
 
     browser.click(*at(WATCH))

@@ -15,12 +15,11 @@ import sys
 from PIL import Image, ImageChops
 from selenium import webdriver
 
-from pagetools import CANVAS_RECT, poll
+from pagetools import CANVAS_RECT, layout_box, poll, wait_painted
 from selenium.webdriver.common.actions.action_builder import ActionBuilder
 
 SPRUEHEN = (929, 44)
 FIELD = (55, 107, 55 + 440, 107 + 440)
-COMMANDS = (853, 8, 853 + 153, 8 + 193)
 MINIBROWSER = "/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser"
 
 def main(page, shots):
@@ -43,28 +42,17 @@ def run(driver, url, shots):
     def screenshot():
         return Image.open(io.BytesIO(driver.get_screenshot_as_png())).convert("RGB")
 
-    # Screenshots are of the page's viewport in CSS pixels times the screen's ratio (1 on Xvfb).
-    def box(origin, zoom, area):
-        return tuple(round(origin[i % 2] + area[i] * zoom) for i in range(4))
-
-    def painted():
-        found = driver.execute_script(CANVAS_RECT)
-        if not found:
-            return None
-        origin, zoom = (found[0], found[1]), found[2]
-        shot = screenshot()
-        return (origin, zoom, shot) if len(shot.crop(box(origin, zoom, COMMANDS)).getcolors(1 << 16) or []) > 8 else None
-
-    (origin, zoom, shot), seconds = poll("the window painted", 300, painted, 0.5)
+    # Screenshots are of the page's viewport in CSS pixels times the screen's ratio, 1 on Xvfb.
+    (origin, zoom, shot), seconds = wait_painted(lambda: driver.execute_script(CANVAS_RECT), screenshot, 300)
     print(f"window painted {seconds:.1f} s after the page was opened, layout factor {zoom}")
     shot.save(os.path.join(shots, "webkit-start.png"))
-    empty = shot.crop(box(origin, zoom, FIELD))
+    empty = shot.crop(layout_box(origin, zoom, FIELD))
     x, y = origin[0] + SPRUEHEN[0] * zoom, origin[1] + SPRUEHEN[1] * zoom
     actions = ActionBuilder(driver)
     actions.pointer_action.move_to_location(int(x), int(y)).click()
     actions.perform()
     shot, seconds = poll("drops in the field after „Sprühen“", 120, lambda: (lambda s: s if ImageChops.difference(
-        s.crop(box(origin, zoom, FIELD)), empty).getbbox() else None)(screenshot()), 0.5)
+        s.crop(layout_box(origin, zoom, FIELD)), empty).getbbox() else None)(screenshot()), 0.5)
     print(f"drops in the field {seconds:.1f} s after „Sprühen“")
     shot.save(os.path.join(shots, "webkit-spray.png"))
 
