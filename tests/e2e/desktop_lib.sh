@@ -202,6 +202,24 @@ desktop_start_weston() {
   fi
 }
 
+# Whether weston's pointer follows the X pointer: moved to three places on the empty desktop, its cursor is drawn at
+# each (a dark pixel just below and right of the point on the light background) within a few seconds. On a
+# many-core machine weston's X11 back end was seen to handle a motion only when the next X event came, one motion
+# behind, so that clicks landed where the pointer had been before.
+wl_pointer_follows() {
+  local x y
+  cursor_at() {
+    e2e_shot cursor.png
+    [ "$(convert "$E2E_TMP/cursor.png" -crop "12x12+$(($1 + 1))+$(($2 + 1))" +repage -colorspace Gray \
+      -format '%[fx:minima.intensity < 0.25]' info:)" = 1 ]
+  }
+  for x in 400 800 1200; do
+    y=$((x / 2))
+    xdotool mousemove "$x" "$y"
+    e2e_poll 5 cursor_at "$x" "$y" || return 1
+  done
+}
+
 # Sets E2E_X, E2E_Y (the client area's corner), DESKTOP_RIGHT (the column just right of the client area) and
 # DESKTOP_FILLS (1 when the window fills the output) from one look at the screen; fails when the window is not shown.
 wl_window_origin() {
