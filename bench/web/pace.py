@@ -23,13 +23,10 @@ import time
 from PIL import Image
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests", "web"))
-from pagetools import mouse_click, open_at_layout_size, poll, press_key  # noqa: E402
+from pagetools import (LOESCHEN, SPEED_HANDLE, SPRUEHEN, WATCH, mouse_click, open_at_layout_size, poll,  # noqa: E402
+                       press_key)
 
-SPRUEHEN = (929, 44)
-LOESCHEN = (929, 83)
-WATCH = (929, 460)
 FALL_TIME = (929, 382)  # the reading, over the dial
-SPEED_HANDLE = (908, 622)  # the speed slider's handle at the start speed
 WATCH_SECONDS = 3.0
 SEED = "7"
 CASES = [("Startgeschwindigkeit", 5), ("Startgeschwindigkeit", 45), ("höchste", 5), ("höchste", 45)]

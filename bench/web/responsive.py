@@ -20,14 +20,12 @@ import statistics
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests", "web"))
-from pagetools import mouse_click, open_at_layout_size, poll, press_key  # noqa: E402
+from pagetools import (SPRUEHEN, VOLTAGE_DISPLAY, VOLTAGE_HANDLE, mouse_click, open_at_layout_size, poll,  # noqa: E402
+                       press_key)
 
-SPRUEHEN = (929, 44)
-VOLTAGE_HANDLE = (801, 459)
 WITH_LINES = (876, 264)
 WITHOUT_LINES = (876, 240)
-VOLTAGE_DISPLAY = (646, 299, 49, 22)
-RADIO_BUTTONS = (866, 230, 20, 44)
+RADIO_BUTTONS = (866, 230, 866 + 20, 230 + 44)
 SEED = "7"
 
 # Arms one measurement: the answer's area now, then the first key or mouse press's time stamp, then after each frame
@@ -113,7 +111,8 @@ class Page:
 
     def answer(self, area, give_input):
         """Milliseconds and frames from GIVE_INPUT's event to the first frame that changed AREA."""
-        self.driver.execute_script(ARM, list(area))
+        left, top, right, bottom = area
+        self.driver.execute_script(ARM, [left, top, right - left, bottom - top])
         give_input()
         return poll("the input's answer on the canvas", 30, lambda: self.driver.execute_script(
             "return window.answered"), 0.05)[0]

@@ -16,8 +16,16 @@ CANVAS_RECT = """
     const r = canvas.getBoundingClientRect();
     return r.width > 0 ? [r.left, r.top, window.oeltropfenZoom] : null;"""
 
-# The command panel in the layout: grey with black text once the window has been drawn.
-COMMANDS = (853, 8, 853 + 153, 8 + 193)
+# Places in the window's layout, in its own pixels at factor 1: points (x, y) and rectangles (left, top, right, bottom).
+LAYOUT = (1006, 713)
+SPRUEHEN = (929, 44)
+LOESCHEN = (929, 83)
+WATCH = (929, 460)  # „Start“, „Stopp“ and „Reset“
+VOLTAGE_HANDLE = (801, 459)  # the voltage slider's handle at the start voltage
+SPEED_HANDLE = (908, 622)  # the speed slider's handle at the start speed
+FIELD = (55, 107, 55 + 440, 107 + 440)  # the field of view
+VOLTAGE_DISPLAY = (646, 299, 646 + 49, 299 + 22)
+COMMANDS = (853, 8, 853 + 153, 8 + 193)  # grey with black text once the window has been drawn
 
 # Everything the program announces, kept as it arrives in the page's live region.
 LISTEN = """
@@ -80,12 +88,13 @@ def press_key(driver, name, code):
                                                           "windowsVirtualKeyCode": code, "nativeVirtualKeyCode": code})
 
 
-def layout_box(origin, zoom, area):
-    """A rectangle of the layout in screenshot pixels of a page at device-pixel ratio 1 (CSS pixels)."""
-    return tuple(round(origin[i % 2] + area[i] * zoom) for i in range(4))
+def layout_box(origin, zoom, area, ratio=1):
+    """A rectangle of the layout in screenshot pixels: the window at ORIGIN (CSS pixels) built at factor ZOOM, on a
+    screen of device-pixel ratio RATIO."""
+    return tuple(round((origin[i % 2] + area[i] * zoom) * ratio) for i in range(4))
 
 
-def wait_painted(canvas_rect, screenshot, limit):
+def wait_painted(canvas_rect, screenshot, limit, ratio=1, pause=0.5):
     """Polls until CANVAS_RECT's answer (canvas_rect()) places the window and a screenshot shows its command panel
     drawn: ((origin, zoom, screenshot), seconds)."""
     def painted():
@@ -94,7 +103,7 @@ def wait_painted(canvas_rect, screenshot, limit):
             return None
         origin, zoom = (found[0], found[1]), found[2]
         shot = screenshot()
-        drawn = len(shot.crop(layout_box(origin, zoom, COMMANDS)).getcolors(1 << 16) or []) > 8
+        drawn = len(shot.crop(layout_box(origin, zoom, COMMANDS, ratio)).getcolors(1 << 16) or []) > 8
         return (origin, zoom, shot) if drawn else None
 
-    return poll("the window painted", limit, painted, 0.5)
+    return poll("the window painted", limit, painted, pause)

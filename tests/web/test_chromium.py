@@ -26,25 +26,19 @@ import sys
 
 from PIL import Image, ImageChops
 
-from pagetools import CANVAS_RECT, COMMANDS, LISTEN, chromium, fail, mouse_click, poll, press_key
+from pagetools import (CANVAS_RECT, FIELD, LAYOUT, LISTEN, LOESCHEN, SPEED_HANDLE, SPRUEHEN, VOLTAGE_DISPLAY,
+                       VOLTAGE_HANDLE, WATCH, chromium, fail, layout_box, mouse_click, poll, press_key, wait_painted)
 
-# Places in the window's layout (its own pixels at factor 1).
-SPRUEHEN = (929, 44)
-LOESCHEN = (929, 83)
+# Further places in the window's layout (its own pixels at factor 1).
 INFO = (929, 123)
 ENDE = (929, 163)
-WATCH = (929, 460)  # „Start“, „Stopp“ and „Reset“
 PAGE_INFORMATION = (892, 100)
 PAGE_INSTRUCTIONS = (892, 148)
 PAGE_CONSTANTS = (892, 196)
 OVERLAY_CLOSE = (892, 253)
-VOLTAGE_HANDLE = (801, 459)  # the voltage slider's handle at the start voltage
-SPEED_HANDLE = (908, 622)  # the speed slider's handle at the start speed
 SPEED_SLIDER = (865, 604, 865 + 129, 604 + 37)
-FIELD = (55, 107, 55 + 440, 107 + 440)  # the field of view
 LEFT_PANEL = (8, 8, 8 + 740, 8 + 641)  # the apparatus picture with the field
-VOLTAGE_DISPLAY = (646, 299, 646 + 49, 299 + 22)
-LAYOUT = (1006, 713)
+
 
 class Page:
     """The program's page in one browser tab, at one screen size."""
@@ -71,21 +65,14 @@ class Page:
 
     def area(self, box):
         """A rectangle of the layout in screenshot pixels."""
-        return tuple(round((self.origin[i % 2] + box[i] * self.zoom) * self.ratio) for i in range(4))
+        return layout_box(self.origin, self.zoom, box, self.ratio)
 
     def crop(self, shot, box):
         return shot.crop(self.area(box))
 
     def wait_painted(self, limit=120):
-        def painted():
-            found = self.driver.execute_script(CANVAS_RECT)
-            if not found:
-                return None
-            self.origin, self.zoom = (found[0], found[1]), found[2]
-            # The command panel is grey with black text once the window has been drawn.
-            return len(self.crop(self.screenshot(), COMMANDS).getcolors(1 << 16) or []) > 8
-
-        _, seconds = poll("the window painted", limit, painted)
+        (self.origin, self.zoom, _), seconds = wait_painted(lambda: self.driver.execute_script(CANVAS_RECT),
+                                                           self.screenshot, limit, self.ratio, 0.25)
         print(f"window painted {seconds:.1f} s after the page was opened, layout factor {self.zoom}")
         return seconds
 

@@ -21,12 +21,8 @@ import tempfile
 import websocket
 from PIL import Image, ImageChops
 
-from pagetools import CANVAS_RECT, LISTEN, fail, layout_box, poll, wait_painted
+from pagetools import CANVAS_RECT, FIELD, LAYOUT, LISTEN, SPRUEHEN, WATCH, fail, layout_box, poll, wait_painted
 
-SPRUEHEN = (929, 44)
-WATCH = (929, 460)
-FIELD = (55, 107, 55 + 440, 107 + 440)
-LAYOUT = (1006, 713)
 # Besides the remote agent's own settings for automation: German first, and nothing asked of the network.
 PREFERENCES = {
     "intl.accept_languages": "de-DE, de",

@@ -15,11 +15,9 @@ import sys
 from PIL import Image, ImageChops
 from selenium import webdriver
 
-from pagetools import CANVAS_RECT, layout_box, poll, wait_painted
+from pagetools import CANVAS_RECT, FIELD, SPRUEHEN, layout_box, poll, wait_painted
 from selenium.webdriver.common.actions.action_builder import ActionBuilder
 
-SPRUEHEN = (929, 44)
-FIELD = (55, 107, 55 + 440, 107 + 440)
 MINIBROWSER = "/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser"
 
 def main(page, shots):
