@@ -26,6 +26,14 @@ bool SplitExactly(Extended Value, ExactPair& Pair)
 #endif
 }
 
+#ifdef OELTROPFEN_SOFT_EXTENDED
+bool SplitExactly(Extended Value, ExactDivisor& Divisor)
+{
+    Divisor = Value;
+    return IsFinite(Value);
+}
+#endif
+
 }  // namespace
 
 void PrepareDropCaches(TDrop& Drop)

@@ -52,6 +52,17 @@ StepResult AdvanceDropPlain(TDrop& Drop, Extended Dt);
 // The bytes that hold an extended value's sign, exponent and significand; the rest of its storage is padding.
 constexpr std::size_t ExtendedBytes = 10;
 
+// Whether two extended values have the same bits (so -0 and +0 differ, and a NaN may equal itself).
+inline bool SameBits(const Extended& A, const Extended& B)
+{
+#ifdef OELTROPFEN_SOFT_EXTENDED
+    // Field by field: a byte-wise comparison is a loop in WebAssembly.
+    return A.Significand == B.Significand && A.SignExponent == B.SignExponent;
+#else
+    return std::memcmp(&A, &B, ExtendedBytes) == 0;
+#endif
+}
+
 // StepDrop for a drop already looked up, with the time step passed in. Inline so that the run loop's walk keeps Dt
 // in a register and the result never passes through memory.
 //
@@ -67,7 +78,7 @@ constexpr std::size_t ExtendedBytes = 10;
 inline StepResult AdvanceDrop(TDrop& D, Extended Dt)
 {
     // Comparing the bits keeps -0 and +0 apart and never matches the NaN that marks an empty cache.
-    if (std::memcmp(&Voltage, &D.FieldVoltage, ExtendedBytes) != 0) [[unlikely]] {
+    if (!SameBits(Voltage, D.FieldVoltage)) [[unlikely]] {
         PrepareLift(D);
     }
     if (!D.PairsExact) [[unlikely]] {

@@ -19,12 +19,15 @@ struct ExactPair {
     Extended Value;
     operator Extended() const { return Value; }
 };
+// A divisor: the value and its reciprocal, with which a division costs multiplications only.
+using ExactDivisor = SoftDivisor;
 #else
 struct ExactPair {
     double Hi;
     double Lo;
     operator Extended() const { return static_cast<Extended>(Hi) + static_cast<Extended>(Lo); }
 };
+using ExactDivisor = ExactPair;
 #endif
 
 struct TDrop {
@@ -42,12 +45,12 @@ struct TDrop {
     double Radius;
     // Per-drop values that StepDrop would otherwise recompute every step; AddDrop sets them (PrepareDropCaches in
     // DropMotion.h).
-    Extended Mass;           // (((SphereFactor * r) * r) * r) * OilDensity; read only when the lift is recomputed
-    ExactPair DragPerSpeed;  // DragFactor * r
-    ExactPair MassDivisor;   // Mass + MassGuard
-    ExactPair XSquared;      // X * X
-    Extended RimDistance;    // FieldRadius - r
-    double InsideSquared;    // a squared distance below which the drop is surely inside: no square root needed
+    Extended Mass;             // (((SphereFactor * r) * r) * r) * OilDensity; read only when the lift is recomputed
+    ExactPair DragPerSpeed;    // DragFactor * r
+    ExactDivisor MassDivisor;  // Mass + MassGuard
+    ExactPair XSquared;        // X * X
+    Extended RimDistance;      // FieldRadius - r
+    double InsideSquared;      // a squared distance below which the drop is surely inside: no square root needed
     // Lift = Fe + Fg with Fe = (Voltage * Charge) / PlateDistance, valid while Voltage has FieldVoltage's bits.
     Extended FieldVoltage;
     ExactPair Lift;

@@ -30,7 +30,7 @@ inline std::int32_t PixelColumn(Extended X)
 {
     return static_cast<std::int32_t>(Round(X * PixelsPerMetre) + FieldCentre);
 }
-inline std::int32_t PixelRow(Extended Y)
+[[gnu::always_inline]] inline std::int32_t PixelRow(const Extended& Y)
 {
     return static_cast<std::int32_t>(FieldCentre - Round(Y * PixelsPerMetre));
 }

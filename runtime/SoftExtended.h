@@ -146,6 +146,15 @@ public:
         R.SignExponent = static_cast<std::uint16_t>((Negative ? 0x8000 : 0) | (Exponent & MaxExponent));
         return R;
     }
+    // A result of an out-of-line call, taken field by field: WebAssembly returns a structure through memory, and read
+    // whole it would be read with wider loads than it was written, which the processor cannot forward from the stores.
+    OEL_SOFT_INLINE static constexpr SoftExtended Settled(SoftExtended R)
+    {
+        SoftExtended Out;
+        Out.Significand = R.Significand;
+        Out.SignExponent = R.SignExponent;
+        return Out;
+    }
     constexpr bool Negative() const
     {
         return (SignExponent & 0x8000) != 0;
@@ -223,6 +232,20 @@ public:
     OEL_SOFT_INLINE friend constexpr SoftExtended operator/(SoftExtended A, SoftExtended B)
     {
         return Divide(A, B);
+    }
+    // A / B as operator/ gives it, with Reciprocal = DivisionReciprocal(B) made once for a B used again and again:
+    // the division then costs multiplications only.
+    static constexpr std::uint64_t DivisionReciprocal(SoftExtended B)
+    {
+        return B.IsNormal() ? ReciprocalOf(B.Significand) : 0;
+    }
+    OEL_SOFT_INLINE static constexpr SoftExtended DivideBy(SoftExtended A, SoftExtended B, std::uint64_t Reciprocal)
+    {
+        if (Reciprocal == 0 || !A.IsNormal()) [[unlikely]] {
+            return A / B;
+        }
+        return DivideSignificands(A.Negative() != B.Negative(), A.Exponent() - B.Exponent() + Bias, A.Significand,
+                                  B.Significand, Reciprocal);
     }
     constexpr SoftExtended& operator+=(SoftExtended B)
     {
@@ -627,7 +650,7 @@ private:
                                                        std::uint64_t Fraction)
     {
         if (static_cast<std::uint32_t>(Exp - 1) >= MaxExponent - 2) [[unlikely]] {
-            return RoundPack(Sign, Exp, (static_cast<U128>(Hi) << 64) | Fraction);
+            return Settled(RoundPack(Sign, Exp, (static_cast<U128>(Hi) << 64) | Fraction));
         }
         // Without a branch: whether a result rounds up is as good as random.
         Hi += RoundsUp(Hi, Fraction);
@@ -678,7 +701,7 @@ private:
             return Pack(A.Negative(), Exp, Difference, Fraction);
         }
         if (Difference == 0) {
-            return AddFinite(A, B);
+            return Settled(AddFinite(A, B));
         }
         // Cancellation: more than one place only where the operands are at most one place apart, and then the
         // fraction is exact.
@@ -693,7 +716,7 @@ private:
             B.SignExponent ^= 0x8000;
         }
         if (!A.IsNormal() || !B.IsNormal()) [[unlikely]] {
-            return AddSlow(A, B, Subtract);
+            return Settled(AddSlow(A, B, Subtract));
         }
         return AddNormal(A, B);
     }
@@ -742,7 +765,7 @@ private:
                 return FromBits(Sign, 0, 0);
             }
             if (AnyNanOrUnsupported(A, B)) {
-                return SpecialOperands(A, B);
+                return Settled(SpecialOperands(A, B));
             }
             if (A.IsInf() || B.IsInf()) {
                 return A.IsZeroValue() || B.IsZeroValue() ? Indefinite() : Infinity(Sign);
@@ -750,7 +773,7 @@ private:
             if (A.IsZeroValue() || B.IsZeroValue()) {
                 return FromBits(Sign, 0, 0);
             }
-            return MultiplyFinite(A, B);
+            return Settled(MultiplyFinite(A, B));
         }
         return MultiplySignificands(A.Negative() != B.Negative(), A.Exponent() + B.Exponent() - Bias + 1, A.Significand,
                                     B.Significand);
@@ -797,15 +820,45 @@ private:
         Remainder = (Middle << 32) + LowLow - Q0 * Divisor;
         return (Q1 << 32) + Q0;
     }
-    // X / Y * 2^(Exp - Bias) for significands with their integer bits set.
+    // floor((2^128 - 1) / Y) - 2^64 for a Y with its top bit set: never 0, since Y < 2^64.
+    static constexpr std::uint64_t ReciprocalOf(std::uint64_t Y)
+    {
+        std::uint64_t Rest = 0;
+        return DivideWide(~Y, ~std::uint64_t{0}, Y, Rest);
+    }
+    // High * 2^64 / Divisor and its remainder as DivideWide gives them, for High below Divisor, through Reciprocal =
+    // ReciprocalOf(Divisor): two multiplications and at most two corrections instead of two divisions (Moeller and
+    // Granlund, "Improved division by invariant integers", 2011, with a zero low word).
+    OEL_SOFT_INLINE static constexpr std::uint64_t DivideWideBy(std::uint64_t High, std::uint64_t Divisor,
+                                                                std::uint64_t Reciprocal, std::uint64_t& Remainder)
+    {
+        std::uint64_t Quotient = 0;
+        std::uint64_t Low = 0;
+        MultiplyWide(Reciprocal, High, Quotient, Low);
+        Quotient += High + 1;
+        std::uint64_t Rest = 0 - Quotient * Divisor;
+        if (Rest > Low) {
+            --Quotient;
+            Rest += Divisor;
+        }
+        if (Rest >= Divisor) [[unlikely]] {
+            ++Quotient;
+            Rest -= Divisor;
+        }
+        Remainder = Rest;
+        return Quotient;
+    }
+    // X / Y * 2^(Exp - Bias) for significands with their integer bits set; Reciprocal is ReciprocalOf(Y) or 0 for
+    // none.
     OEL_SOFT_INLINE static constexpr SoftExtended DivideSignificands(bool Sign, std::int32_t Exp, std::uint64_t X,
-                                                                     std::uint64_t Y)
+                                                                     std::uint64_t Y, std::uint64_t Reciprocal = 0)
     {
         // A quotient in [1, 2) is its leading one and the 64 bits of (X - Y) / Y; one in [1/2, 1) is the 64 bits of
         // X / Y and a round bit from the remainder. Which one is as good as random, so both are selected, not branched.
         const bool Large = X >= Y;
         std::uint64_t Remainder = 0;
-        const std::uint64_t Q = DivideWide(Large ? X - Y : X, 0, Y, Remainder);
+        const std::uint64_t Q = Reciprocal != 0 ? DivideWideBy(Large ? X - Y : X, Y, Reciprocal, Remainder)
+                                                : DivideWide(Large ? X - Y : X, 0, Y, Remainder);
         const bool Half = Remainder >= Y - Remainder;
         const std::uint64_t Past = Half ? Remainder - (Y - Remainder) : Remainder;
         const std::uint64_t LargeFraction = (Q << 63) | static_cast<std::uint64_t>(Remainder != 0);
@@ -828,7 +881,7 @@ private:
                 return FromBits(Sign, 0, 0);
             }
             if (AnyNanOrUnsupported(A, B)) {
-                return SpecialOperands(A, B);
+                return Settled(SpecialOperands(A, B));
             }
             if (A.IsInf()) {
                 return B.IsInf() ? Indefinite() : Infinity(Sign);
@@ -842,7 +895,7 @@ private:
             if (A.IsZeroValue()) {
                 return FromBits(Sign, 0, 0);
             }
-            return DivideFinite(A, B);
+            return Settled(DivideFinite(A, B));
         }
         return DivideSignificands(A.Negative() != B.Negative(), A.Exponent() - B.Exponent() + Bias, A.Significand,
                                   B.Significand);
@@ -891,6 +944,26 @@ private:
         return (KeyA < KeyB) != NegA ? Order::Less : Order::Greater;
     }
 };
+
+// A divisor used again and again, with what dividing by it needs made once.
+struct SoftDivisor {
+    SoftExtended Value;
+    std::uint64_t Reciprocal;
+
+    SoftDivisor() = default;
+    constexpr SoftDivisor(SoftExtended B)  // NOLINT(google-explicit-constructor)
+        : Value(B), Reciprocal(SoftExtended::DivisionReciprocal(B))
+    {
+    }
+    constexpr operator SoftExtended() const  // NOLINT(google-explicit-constructor)
+    {
+        return Value;
+    }
+};
+OEL_SOFT_INLINE constexpr SoftExtended operator/(SoftExtended A, const SoftDivisor& B)
+{
+    return SoftExtended::DivideBy(A, B.Value, B.Reciprocal);
+}
 
 constexpr SoftExtended SoftExtended::Truncated() const
 {

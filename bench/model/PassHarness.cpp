@@ -12,6 +12,8 @@
 
 namespace {
 
+bool (*volatile Step)() = &StepEveryDrop;
+
 double NanosecondsPerPass(int Drops)
 {
     using Clock = std::chrono::steady_clock;
@@ -22,7 +24,7 @@ double NanosecondsPerPass(int Drops)
         FillTable(Drops);
         const auto Start = Clock::now();
         for (long I = 0; I < Passes; ++I)
-            Outside += StepEveryDrop() ? 1 : 0;
+            Outside += Step() ? 1 : 0;
         const double Seconds = std::chrono::duration<double>(Clock::now() - Start).count();
         // Batches grow until each lasts at least 50 ms; only those count.
         if (Seconds < 0.05) {

@@ -181,6 +181,7 @@ TEST(SoftExtended, EveryOperationGivesTheUnitsBits)
             Check("sub", SA - SB, HardSub(A, B));
             Check("mul", SA * SB, HardMul(A, B));
             Check("div", SA / SB, HardDiv(A, B));
+            Check("div by a kept divisor", SA / SoftDivisor(SB), HardDiv(A, B));
             Check("sqrt", Sqrt(SA), HardSqrt(A));
             Check("neg", -SA, -A);
             Check("trunc", SA.Truncated(), truncl(A));
@@ -268,6 +269,8 @@ TEST(SoftExtended, KnownResultsAndEdgeCases)
         EXPECT_TRUE(SameBits(A * B, HardMul(C.A, C.B))) << C.Name;
         EXPECT_TRUE(SameBits(A / B, HardDiv(C.A, C.B))) << C.Name;
         EXPECT_TRUE(SameBits(B / A, HardDiv(C.B, C.A))) << C.Name;
+        EXPECT_TRUE(SameBits(A / SoftDivisor(B), HardDiv(C.A, C.B))) << C.Name;
+        EXPECT_TRUE(SameBits(B / SoftDivisor(A), HardDiv(C.B, C.A))) << C.Name;
         EXPECT_TRUE(SameBits(Sqrt(A), HardSqrt(C.A))) << C.Name;
         EXPECT_TRUE(SameBits(A.Truncated(), truncl(C.A))) << C.Name;
         EXPECT_EQ(A == B, C.A == C.B) << C.Name;
