@@ -83,6 +83,10 @@ void Experiment::RunSimulation()
 
         // StepDrop for every drop, with the pass's time step held in a local instead of reloaded per drop.
         const Extended Dt = TimeStep;
+        // The stopwatch's dial follows SimTime alone, which no step, drawing or handler changes within the walk:
+        // whether it is due, and where it stands, are the same for every drop of the pass and reckoned once.
+        const bool GaugeDue = StopwatchRunning && Round(SimTime * GaugeTicksPerSecond) % GaugeTicksPerUpdate == 0;
+        const int GaugeProgress = GaugeDue ? static_cast<int>(Round((SimTime - Int(SimTime)) * GaugePercent)) : 0;
         std::int32_t Candidate = 0;
         for (std::int32_t I = 1; I <= DropCount; ++I) {
             TDrop& D = Drops[I];
@@ -96,11 +100,8 @@ void Experiment::RunSimulation()
                 DrawDrop(D.ScreenX, D.ScreenY, Rings, static_cast<double>(CentreDistance(D)));
                 PresentField();
             }
-            if (StopwatchRunning) {
-                const std::int64_t Ticks = Round(SimTime * GaugeTicksPerSecond);
-                if (Ticks % GaugeTicksPerUpdate == 0) {
-                    FWindow.Gauge1().SetProgress(static_cast<int>(Round((SimTime - Int(SimTime)) * GaugePercent)));
-                }
+            if (GaugeDue) {
+                FWindow.Gauge1().SetProgress(GaugeProgress);
             }
             if (Step.Outside) {
                 Candidate = I;

@@ -588,13 +588,6 @@ private:
     // NaN result keeps.
     static constexpr SoftExtended AddSlow(SoftExtended A, SoftExtended B, bool Turned)
     {
-        // A zero beside a normal value, as once a drop's forces cancel: the value itself.
-        if (A.IsZeroValue() && B.IsNormal()) {
-            return B;
-        }
-        if (B.IsZeroValue() && A.IsNormal()) {
-            return A;
-        }
         if (AnyNanOrUnsupported(A, B)) {
             return SpecialOperands(A, Turned ? -B : B);
         }
@@ -701,6 +694,10 @@ private:
             return Pack(A.Negative(), Exp, Difference, Fraction);
         }
         if (Difference == 0) {
+            // Equal magnitudes cancel to +0, as a drop's forces at its terminal speed do every step.
+            if (Lost == 0) {
+                return FromBits(false, 0, 0);
+            }
             return Settled(AddFinite(A, B));
         }
         // Cancellation: more than one place only where the operands are at most one place apart, and then the
@@ -716,6 +713,13 @@ private:
             B.SignExponent ^= 0x8000;
         }
         if (!A.IsNormal() || !B.IsNormal()) [[unlikely]] {
+            // A zero beside a normal value, as a drop's zero acceleration beside its speed: the value itself.
+            if (A.IsZeroValue() && B.IsNormal()) {
+                return B;
+            }
+            if (B.IsZeroValue() && A.IsNormal()) {
+                return A;
+            }
             return Settled(AddSlow(A, B, Subtract));
         }
         return AddNormal(A, B);

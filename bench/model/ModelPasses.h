@@ -32,3 +32,13 @@ inline bool StepEveryDrop()
         AnyOutside |= AdvanceDrop(Drops[I], Dt).Outside;
     return AnyOutside;
 }
+
+// The same table with the field switched off once the drops have fallen a while, as while the stopwatch runs: some of
+// them have reached their terminal speed to the last bit, and their forces cancel exactly in every step.
+inline void LetTableFall(int Count)
+{
+    FillTable(Count);
+    Voltage = 0;
+    for (int I = 0; I < 2000; ++I)
+        StepEveryDrop();
+}

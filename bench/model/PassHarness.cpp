@@ -14,14 +14,14 @@ namespace {
 
 bool (*volatile Step)() = &StepEveryDrop;
 
-double NanosecondsPerPass(int Drops)
+double NanosecondsPerPass(int Drops, void (*Prepare)(int))
 {
     using Clock = std::chrono::steady_clock;
     std::vector<double> Batches;
     long Passes = 1000;
     int Outside = 0;
     for (int Batch = 0; Batch < 15; ++Batch) {
-        FillTable(Drops);
+        Prepare(Drops);
         const auto Start = Clock::now();
         for (long I = 0; I < Passes; ++I)
             Outside += Step() ? 1 : 0;
@@ -45,8 +45,10 @@ double NanosecondsPerPass(int Drops)
 int main()
 {
     for (const int Drops : {45, 5}) {
-        const double Ns = NanosecondsPerPass(Drops);
+        const double Ns = NanosecondsPerPass(Drops, &FillTable);
         std::printf("pass over %2d drops: %9.1f ns, %6.2f ns a drop\n", Drops, Ns, Ns / Drops);
+        const double Falling = NanosecondsPerPass(Drops, &LetTableFall);
+        std::printf("pass over %2d falling drops: %9.1f ns, %6.2f ns a drop\n", Drops, Falling, Falling / Drops);
     }
     return 0;
 }
