@@ -33,11 +33,12 @@ namespace {
 // pumps between two looks at the clock).
 constexpr double PassesPerReturnMs = 12.0;
 
-// The pace of the drops follows how fast passes follow each other. A pass in the page costs less than on the desktop
-// where the pump asks the window system each time, so passes are held to no more than one every this many
-// milliseconds: the desktop program's pass with a few drops on a current PC. With many drops a pass takes longer
-// than that, and they follow as fast as they can.
-constexpr double ShortestPassMs = 0.0019;
+// The pace of the drops follows how fast passes follow each other. A pass in the page can cost less than on the
+// desktop, where the pump asks the window system each time, so passes are held to no more than one every this many
+// milliseconds: the desktop program's pass with a few drops on a fast current PC (1.15 to 1.2 microseconds measured).
+// On a slower machine the page's own pass takes longer than that, as the desktop program's does, and the limit does
+// not hold it; with many drops the same, and the passes follow as fast as they can.
+constexpr double ShortestPassMs = 0.0012;
 // Passes that may follow at once after a pause (a handler, a slow frame): a frame's worth.
 constexpr double PassCreditLimit = 16.7 / ShortestPassMs;
 // The clock is asked once in so many pumps: asking it costs a call out to the browser, a twentieth of a pass.
