@@ -48,10 +48,11 @@ void PrepareDropCaches(TDrop& Drop)
     // Below R² (1 - 2^-40) the correctly rounded root cannot exceed R, so the rim test is decided without it. The
     // bound is rounded down to double, which keeps it below.
     const Extended Inside = Drop.RimDistance > 0 ? (Drop.RimDistance * Drop.RimDistance) * (1.0L - 0x1p-40L) : -1.0L;
-    Drop.InsideSquared = static_cast<double>(Inside);
-    if (Drop.InsideSquared > Inside) {
-        Drop.InsideSquared = std::nextafter(Drop.InsideSquared, -std::numeric_limits<double>::infinity());
+    double Bound = static_cast<double>(Inside);
+    if (Bound > Inside) {
+        Bound = std::nextafter(Bound, -std::numeric_limits<double>::infinity());
     }
+    Drop.InsideSquared = Bound;
     // NaN never equals a voltage, so the first step computes the lift.
     Drop.FieldVoltage = std::numeric_limits<Extended>::quiet_NaN();
     Drop.Lift = {};

@@ -21,6 +21,8 @@ struct ExactPair {
 };
 // A divisor: the value and its reciprocal, with which a division costs multiplications only.
 using ExactDivisor = SoftDivisor;
+// A bound that each step compares with: kept in the type it is compared in, not converted from a double every time.
+using StepBound = Extended;
 #else
 struct ExactPair {
     double Hi;
@@ -28,6 +30,7 @@ struct ExactPair {
     operator Extended() const { return static_cast<Extended>(Hi) + static_cast<Extended>(Lo); }
 };
 using ExactDivisor = ExactPair;
+using StepBound = double;
 #endif
 
 struct TDrop {
@@ -50,7 +53,7 @@ struct TDrop {
     ExactDivisor MassDivisor;  // Mass + MassGuard
     ExactPair XSquared;        // X * X
     Extended RimDistance;      // FieldRadius - r
-    double InsideSquared;      // a squared distance below which the drop is surely inside: no square root needed
+    StepBound InsideSquared;   // a squared distance below which the drop is surely inside: no square root needed
     // Lift = Fe + Fg with Fe = (Voltage * Charge) / PlateDistance, valid while Voltage has FieldVoltage's bits.
     Extended FieldVoltage;
     ExactPair Lift;
