@@ -11,26 +11,23 @@ Extended ComputeTimeStep(Extended SpeedFactor, std::int32_t DropCount)
 
 namespace {
 
+#ifdef OELTROPFEN_SOFT_EXTENDED
+// Computed in software, a kept value is the value itself (a divisor with its reciprocal); false outside the finite
+// range.
+template <typename Kept>
+bool SplitExactly(Extended Value, Kept& Into)
+{
+    Into = Kept{Value};
+    return IsFinite(Value);
+}
+#else
 // Splits Value into Hi + Lo; false when the pair's extended sum is not Value (Value or its rest outside double's
 // range).
 bool SplitExactly(Extended Value, ExactPair& Pair)
 {
-#ifdef OELTROPFEN_SOFT_EXTENDED
-    Pair.Value = Value;
-    return IsFinite(Value);
-#else
     Pair.Hi = static_cast<double>(Value);
     Pair.Lo = static_cast<double>(Value - static_cast<Extended>(Pair.Hi));
-    const Extended Back = Pair;
-    return std::isfinite(Pair.Hi) && std::memcmp(&Back, &Value, ExtendedBytes) == 0;
-#endif
-}
-
-#ifdef OELTROPFEN_SOFT_EXTENDED
-bool SplitExactly(Extended Value, ExactDivisor& Divisor)
-{
-    Divisor = Value;
-    return IsFinite(Value);
+    return std::isfinite(Pair.Hi) && SameBits(Pair, Value);
 }
 #endif
 
