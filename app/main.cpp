@@ -63,7 +63,7 @@ int main(int argc, char* argv[])
     TForm1 MainWindow;
     QApplication::setWindowIcon(MainWindow.windowIcon());
 #ifdef __EMSCRIPTEN__
-    ShowInPage(MainWindow);
+    ShowInPage(MainWindow, [&MainWindow](double Factor) { MainWindow.FollowZoom(Factor); });
 #else
     MainWindow.showMaximized();
 #endif

@@ -231,6 +231,17 @@ void Experiment::TrackBar2Change()
     TakeSpeedFactor();
 }
 
+void Experiment::DrawFieldAgain()
+{
+    if (FWindow.RadioButton2().Checked()) {
+        DrawScaleLines(true);
+    }
+    for (std::int32_t I = 1; I <= DropCount; ++I) {
+        const TDrop& D = Drops[I];
+        DrawDrop(D.ScreenX, D.ScreenY, PixelRadius(D.Radius), static_cast<double>(CentreDistance(D)));
+    }
+}
+
 void Experiment::RadioButton1Click()
 {
     DrawScaleLines(false);

@@ -43,6 +43,10 @@ public:
     void RadioButton1Click();  // "ohne Linien"
     void RadioButton2Click();  // "mit Linien"
 
+    // The field's scale lines, when shown, and every drop of the table drawn where it is now, as the run loop
+    // draws them: for a picture of the field made anew (the layout's factor changed).
+    void DrawFieldAgain();
+
     // Nesting depth of RunSimulation (0 when no run is active).
     int ActiveRuns() const { return FRunDepth; }
 

@@ -71,6 +71,25 @@ void SetFieldZoom(double Factor, QPoint PictureAt, QPoint FieldAt)
     Pictures.push_back(Enlarged.get());
 }
 
+void FollowFieldZoom(double Factor, QPoint PictureAt, QPoint FieldAt, const std::function<void()>& DrawAgain)
+{
+    SetFieldZoom(Factor, PictureAt, FieldAt);
+    if (BackBuffer.isNull()) {
+        return;
+    }
+    if (Enlarged) {
+        Enlarged->Create(BackBuffer.width(), BackBuffer.height());
+        Enlarged->DrawEmptyField();
+        Pictures = {Enlarged.get()};
+        DrawAgain();
+        Pictures = {&AtLayoutSize, Enlarged.get()};
+        Enlarged->Present(nullptr);
+    }
+    if (Screen) {
+        Screen->FieldPresented(ScreenField().rect());
+    }
+}
+
 const QImage& ScreenApparatusPicture()
 {
     return OnScreen().Apparatus();

@@ -6,6 +6,7 @@
 #include <QPoint>
 #include <QRect>
 #include <cstdint>
+#include <functional>
 
 #include "FieldGeometry.h"
 #include "Runtime.h"
@@ -27,6 +28,10 @@ const QImage& ApparatusPicture();
 // picture's and the paint box's top-left corners in the window's layout. Call it before CreateBackBuffer; 1, the
 // start's value, shows BackBuffer itself. BackBuffer keeps its size and pixels either way.
 void SetFieldZoom(double Factor, QPoint PictureAt, QPoint FieldAt);
+// SetFieldZoom for a field already drawn: the screen's picture is made anew at Factor, as the empty field, and
+// DrawAgain draws into it alone what it should show (the field at the layout's size, BackBuffer, is left as it is);
+// then the screen is handed the whole of it.
+void FollowFieldZoom(double Factor, QPoint PictureAt, QPoint FieldAt, const std::function<void()>& DrawAgain);
 // The apparatus picture at the screen's size: enlarged with the field's factor, filtered at a fractional one.
 const QImage& ScreenApparatusPicture();
 

@@ -22,7 +22,8 @@
 namespace {
 
 // Fusion with the sizes of its sliders, indicators and arrows enlarged with the layout; everything else it draws
-// into the rectangles the enlarged layout gives it.
+// into the rectangles the enlarged layout gives it. At the layout's own size it is Fusion itself, so the same style
+// serves a window whose factor changes while it is shown.
 class ZoomedStyle : public QProxyStyle {
 public:
     using QProxyStyle::QProxyStyle;
@@ -50,7 +51,7 @@ public:
     void drawPrimitive(PrimitiveElement Element, const QStyleOption* Option, QPainter* Painter,
                        const QWidget* Widget) const override
     {
-        if (Element != PE_IndicatorArrowUp && Element != PE_IndicatorArrowDown) {
+        if ((Element != PE_IndicatorArrowUp && Element != PE_IndicatorArrowDown) || LayoutZoom() == 1.0) {
             QProxyStyle::drawPrimitive(Element, Option, Painter, Widget);
             return;
         }
@@ -104,7 +105,7 @@ void SetApplicationIdentity()
 void SetUpApplicationLook()
 {
     QStyle* Fusion = QStyleFactory::create(QStringLiteral("Fusion"));
-    QApplication::setStyle(LayoutZoom() == 1.0 ? Fusion : new ZoomedStyle(Fusion));
+    QApplication::setStyle(new ZoomedStyle(Fusion));
     QPalette Palette = QApplication::style()->standardPalette();
     for (QPalette::ColorGroup Group : {QPalette::Active, QPalette::Inactive}) {
         Palette.setColor(Group, QPalette::WindowText, Qt::black);

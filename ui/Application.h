@@ -16,8 +16,18 @@ void SetUpApplicationLook();
 // by which the desktop matches the window to its launcher and icon (on Wayland, the window's app id).
 void SetApplicationIdentity();
 
-// The layout's sans-serif at a character height in pixels.
+// One of the layout's fonts: its character height in the layout's pixels, before enlarging.
+struct LayoutFontSpec {
+    int PixelHeight;
+    bool Bold = false;
+};
+
+// The layout's sans-serif at a character height in pixels, enlarged with the layout's current factor.
 QFont LayoutFont(int PixelHeight, bool Bold = false);
+inline QFont LayoutFont(LayoutFontSpec Spec)
+{
+    return LayoutFont(Spec.PixelHeight, Spec.Bold);
+}
 
 // Sets the FPU to the simulation's precision now and again before every event the application handles (the run loop
 // sets it every pass as well): a DLL that the platform loads may lower it at any time.

@@ -106,8 +106,8 @@ TForm1::~TForm1()
 
 void TForm1::BuildLayout()
 {
-    const QFont Bold13 = LayoutFont(13, true);
-    const QFont Regular13 = LayoutFont(13);
+    const LayoutFontSpec Bold13{13, true};
+    const LayoutFontSpec Regular13{13};
 
     FImage1 = Declare(new TImage(this, Image1Bounds, ScreenApparatusPicture()),
                       Named(QStringLiteral("Versuchsaufbau"))
@@ -130,7 +130,7 @@ void TForm1::BuildLayout()
     Declare(FUpDown1->UpButton(), Named(QStringLiteral("Spannung +1 V")));
     Declare(FUpDown1->DownButton(), Named(QStringLiteral("Spannung −1 V")));
 
-    FEdit2 = Declare(new TEdit(this, {646, 299, 49, 22}, LayoutFont(16, true), clWindowText, false),
+    FEdit2 = Declare(new TEdit(this, {646, 299, 49, 22}, LayoutFontSpec{16, true}, clWindowText, false),
                      TabStop(2).Named(QStringLiteral("Spannung in Volt")));
 
     FPanel3 = Declare(new TPanel(this, {853, 8, 153, 193}, PanelGray, true), Named(QStringLiteral("Befehle")));
@@ -191,7 +191,7 @@ void TForm1::BuildLayout()
     // The information overlay; last created, so it lies above everything when shown.
     FPanel10 = Declare(new TPanel(this, {8, 8, 998, 705}, PanelGray, true), Named(QStringLiteral("Infobox")));
     FPanel10->setVisible(false);
-    FLabel7 = new TLabel(FPanel10, {160, 12}, OverlayHeading, LayoutFont(19), clWhite, PanelGray);
+    FLabel7 = new TLabel(FPanel10, {160, 12}, OverlayHeading, LayoutFontSpec{19}, clWhite, PanelGray);
     FImage2 = Declare(new PageImage(FPanel10, PageBounds(InfoPage::Information),
                                     EmbeddedPageData(InfoPage::Information), EmbeddedPageText(InfoPage::Information)),
                       Named(QStringLiteral("Seite Informationen")));
@@ -222,6 +222,21 @@ void TForm1::BuildLayout()
     FButton3->SetFocusHeirs({FButton6});
     FButton6->SetFocusHeirs({FButton7});
     FButton7->SetFocusHeirs({FButton3, FButton2});
+}
+
+void TForm1::FollowZoom(double Factor)
+{
+    if (Factor == LayoutZoom()) {
+        return;
+    }
+    SetLayoutZoom(Factor);
+    setFont(LayoutFont(11));
+    // The field's screen picture is made anew at the new factor and the drops drawn into it where they are now;
+    // the field at the layout's size, which the simulation draws into, stays as it is.
+    FollowFieldZoom(Factor, Image1Bounds.topLeft(), PaintBox1At, [this] { FExperiment.DrawFieldAgain(); });
+    FImage1->SetPicture(ScreenApparatusPicture());
+    PlaceControlsAgain(*this);
+    update();
 }
 
 void TForm1::SetTabOrder()

@@ -78,6 +78,9 @@ public:
     void FormCreate();
     void FormActivate();
     bool Activated() const { return FActivated; }
+    // The window's layout at another factor while it is shown (the page's area changed): every control, font and
+    // line, the apparatus picture and the field as if built at it, the drops where they are.
+    void FollowZoom(double Factor);
 
     // How often the run loop's event pump has run (for tests of the run loop's end).
     int PumpCount() const { return FPumpCount; }

@@ -118,14 +118,25 @@ void TPanel::paintEvent(QPaintEvent*)
     }
 }
 
-TLabel::TLabel(QWidget* Parent, QPoint Position, const QString& Caption, const QFont& Font, TColor TextColour,
+TLabel::TLabel(QWidget* Parent, QPoint Position, const QString& Caption, LayoutFontSpec Font, TColor TextColour,
                TColor Colour)
-    : WidgetControl(Parent), FCaption(Caption), FTextColour(TextColour), FColour(Colour)
+    : WidgetControl(Parent), FPosition(Position), FFont(Font), FCaption(Caption), FTextColour(TextColour),
+      FColour(Colour)
 {
-    setFont(Font);
-    const QFontMetrics Metrics(Font);
-    PlaceControl(this, Position, QSize(Metrics.horizontalAdvance(Caption), Metrics.height()));
+    TakeFont();
     setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void TLabel::TakeFont()
+{
+    setFont(LayoutFont(FFont));
+    const QFontMetrics Metrics(font());
+    PlaceControl(this, FPosition, QSize(Metrics.horizontalAdvance(FCaption), Metrics.height()));
+}
+
+void TLabel::FollowZoom()
+{
+    TakeFont();
 }
 
 void TLabel::paintEvent(QPaintEvent*)
@@ -136,11 +147,11 @@ void TLabel::paintEvent(QPaintEvent*)
     Painter.drawText(0, fontMetrics().ascent(), FCaption);
 }
 
-TButton::TButton(QWidget* Parent, QRect Bounds, const QString& Caption, const QFont& Font, TColor TextColour)
-    : WidgetControl(Caption, Parent)
+TButton::TButton(QWidget* Parent, QRect Bounds, const QString& Caption, LayoutFontSpec Font, TColor TextColour)
+    : WidgetControl(Caption, Parent), FFont(Font)
 {
     PlaceControl(this, Bounds);
-    setFont(Font);
+    setFont(LayoutFont(Font));
     setAutoDefault(false);
     SetTextColour(this, QPalette::ButtonText, TextColour);
     connect(this, &QPushButton::clicked, this, [this] { RunHandler(OnClick); });
@@ -179,20 +190,32 @@ void TButton::SetVisible(bool Value)
     setVisible(false);
 }
 
-TEdit::TEdit(QWidget* Parent, QRect Bounds, const QFont& Font, TColor TextColour, bool Border)
-    : WidgetControl(Parent), FBorder(Border), FBaseFont(Font)
+TEdit::TEdit(QWidget* Parent, QRect Bounds, LayoutFontSpec Font, TColor TextColour, bool Border)
+    : WidgetControl(Parent), FBorder(Border), FFont(Font)
 {
     PlaceControl(this, Bounds);
-    setFont(Font);
+    TakeFont();
     setFrame(false);
     SetTextColour(this, QPalette::Text, TextColour);
-    if (Border) {
+    connect(this, &QLineEdit::textChanged, this, [this] { FitText(); });
+}
+
+void TEdit::TakeFont()
+{
+    FBaseFont = LayoutFont(FFont);
+    setFont(FBaseFont);
+    if (FBorder) {
         // Above and below the border's width; left and right, the inner margin keeps the text off a one-pixel
         // border, and an enlarged border takes only what it adds.
         const int Line = ZoomedLine();
         setTextMargins(Line - 1, Line, Line - 1, Line);
     }
-    connect(this, &QLineEdit::textChanged, this, [this] { FitText(); });
+}
+
+void TEdit::FollowZoom()
+{
+    TakeFont();
+    FitText();
 }
 
 int TEdit::TextWidth() const
@@ -511,12 +534,12 @@ void TPaintBox::paintEvent(QPaintEvent* Event)
     }
 }
 
-TRadioButton::TRadioButton(QWidget* Parent, QRect Bounds, const QString& Caption, const QFont& Font, TColor TextColour,
-                           bool StartChecked)
-    : QRadioButton(Caption, Parent)
+TRadioButton::TRadioButton(QWidget* Parent, QRect Bounds, const QString& Caption, LayoutFontSpec Font,
+                           TColor TextColour, bool StartChecked)
+    : QRadioButton(Caption, Parent), FFont(Font)
 {
     PlaceControl(this, Bounds);
-    setFont(Font);
+    setFont(LayoutFont(Font));
     SetTextColour(this, QPalette::WindowText, TextColour);
     setChecked(StartChecked);
     connect(this, &QRadioButton::toggled, this, [this](bool NowChecked) {
@@ -529,6 +552,12 @@ TRadioButton::TRadioButton(QWidget* Parent, QRect Bounds, const QString& Caption
 TImage::TImage(QWidget* Parent, QRect Bounds, QImage Picture) : WidgetControl(Parent), FPicture(std::move(Picture))
 {
     PlaceControl(this, Bounds);
+}
+
+void TImage::SetPicture(QImage Picture)
+{
+    FPicture = std::move(Picture);
+    update();
 }
 
 void TImage::paintEvent(QPaintEvent*)
@@ -561,11 +590,11 @@ void PageImage::paintEvent(QPaintEvent*)
     Painter.drawImage(QPoint(0, 0), FEnlarged);
 }
 
-TGroupBox::TGroupBox(QWidget* Parent, QRect Bounds, const QString& Caption, const QFont& Font, TColor CaptionColour)
-    : QGroupBox(Caption, Parent), FCaptionColour(CaptionColour)
+TGroupBox::TGroupBox(QWidget* Parent, QRect Bounds, const QString& Caption, LayoutFontSpec Font, TColor CaptionColour)
+    : QGroupBox(Caption, Parent), FFont(Font), FCaptionColour(CaptionColour)
 {
     PlaceControl(this, Bounds);
-    setFont(Font);
+    setFont(LayoutFont(Font));
     SetTextColour(this, QPalette::WindowText, CaptionColour);
 }
 

@@ -21,10 +21,12 @@
 #include <functional>
 #include <vector>
 
+#include "Application.h"
 #include "FieldView.h"
 #include "JpegPage.h"
 #include "Runtime.h"
 #include "WindowControls.h"
+#include "Zoom.h"
 
 class QToolButton;
 
@@ -67,26 +69,32 @@ private:
 };
 
 // A caption that sizes itself to its text and paints its background in its colour.
-class TLabel : public WidgetControl<QWidget> {
+class TLabel : public WidgetControl<QWidget>, public ZoomFollower {
 public:
-    TLabel(QWidget* Parent, QPoint Position, const QString& Caption, const QFont& Font, TColor TextColour,
+    TLabel(QWidget* Parent, QPoint Position, const QString& Caption, LayoutFontSpec Font, TColor TextColour,
            TColor Colour);
     QString Caption() const { return FCaption; }
     TColor Colour() const { return FColour; }
     TColor TextColour() const { return FTextColour; }
+    void FollowZoom() override;
 
 protected:
     void paintEvent(QPaintEvent* Event) override;
 
 private:
+    // Its font at the current factor, and its size from that.
+    void TakeFont();
+    QPoint FPosition;
+    LayoutFontSpec FFont;
     QString FCaption;
     TColor FTextColour;
     TColor FColour;
 };
 
-class TButton : public WidgetControl<QPushButton, ButtonControl> {
+class TButton : public WidgetControl<QPushButton, ButtonControl>, public ZoomFollower {
 public:
-    TButton(QWidget* Parent, QRect Bounds, const QString& Caption, const QFont& Font, TColor TextColour);
+    TButton(QWidget* Parent, QRect Bounds, const QString& Caption, LayoutFontSpec Font, TColor TextColour);
+    void FollowZoom() override { setFont(LayoutFont(FFont)); }
     bool Enabled() const override { return !testAttribute(Qt::WA_Disabled); }
     void SetEnabled(bool Value) override { setEnabled(Value); }
     // Runs the handler directly: QAbstractButton::click would do nothing on a disabled button.
@@ -99,15 +107,17 @@ public:
     EventHandler OnClick;
 
 private:
+    LayoutFontSpec FFont;
     std::vector<TButton*> FHeirs;
     bool FTakesFocusWhenShown = false;
 };
 
 // An edit box whose text is always shown in full: a text too wide for the box at the layout's font is drawn in a
 // narrower (if need be smaller) rendering of it instead of scrolling out of sight.
-class TEdit : public WidgetControl<QLineEdit, EditControl> {
+class TEdit : public WidgetControl<QLineEdit, EditControl>, public ZoomFollower {
 public:
-    TEdit(QWidget* Parent, QRect Bounds, const QFont& Font, TColor TextColour, bool Border);
+    TEdit(QWidget* Parent, QRect Bounds, LayoutFontSpec Font, TColor TextColour, bool Border);
+    void FollowZoom() override;
     std::string Text() const override { return text().toStdString(); }
     void SetText(const std::string& Value) override { setText(QString::fromStdString(Value)); }
     bool Border() const { return FBorder; }
@@ -119,8 +129,11 @@ protected:
     void paintEvent(QPaintEvent* Event) override;
 
 private:
+    // The layout's font and the border's margins at the current factor.
+    void TakeFont();
     void FitText();
     bool FBorder;
+    LayoutFontSpec FFont;
     QFont FBaseFont;
 };
 
@@ -237,14 +250,18 @@ private:
     std::vector<Echo> FEchoes;
 };
 
-class TRadioButton : public QRadioButton, public RadioButtonControl {
+class TRadioButton : public QRadioButton, public RadioButtonControl, public ZoomFollower {
 public:
-    TRadioButton(QWidget* Parent, QRect Bounds, const QString& Caption, const QFont& Font, TColor TextColour,
+    TRadioButton(QWidget* Parent, QRect Bounds, const QString& Caption, LayoutFontSpec Font, TColor TextColour,
                  bool StartChecked);
     bool Checked() const override { return isChecked(); }
+    void FollowZoom() override { setFont(LayoutFont(FFont)); }
 
     // Runs only when this button becomes checked.
     EventHandler OnClick;
+
+private:
+    LayoutFontSpec FFont;
 };
 
 // A picture drawn unscaled at the control's top-left corner (enlarged with the layout, it comes enlarged).
@@ -252,6 +269,7 @@ class TImage : public WidgetControl<QWidget> {
 public:
     TImage(QWidget* Parent, QRect Bounds, QImage Picture);
     const QImage& Picture() const { return FPicture; }
+    void SetPicture(QImage Picture);
 
 protected:
     void paintEvent(QPaintEvent* Event) override;
@@ -280,14 +298,16 @@ private:
 
 // A group with the desktop's etched frame (a dark line with a light one inside it) and its caption on the frame's
 // top line in its own colour; inside, it shows its parent panel's colour.
-class TGroupBox : public QGroupBox {
+class TGroupBox : public QGroupBox, public ZoomFollower {
 public:
-    TGroupBox(QWidget* Parent, QRect Bounds, const QString& Caption, const QFont& Font, TColor CaptionColour);
+    TGroupBox(QWidget* Parent, QRect Bounds, const QString& Caption, LayoutFontSpec Font, TColor CaptionColour);
     TColor CaptionColour() const { return FCaptionColour; }
+    void FollowZoom() override { setFont(LayoutFont(FFont)); }
 
 protected:
     void paintEvent(QPaintEvent* Event) override;
 
 private:
+    LayoutFontSpec FFont;
     TColor FCaptionColour;
 };

@@ -14,6 +14,8 @@ double Factor = 1.0;
 // Each placed control remembers its top-left corner in its parent's layout pixels, from which its children's
 // window coordinates follow.
 const char* const LayoutPositionProperty = "oeltropfenLayoutPosition";
+// A control placed by its bounds keeps them, so that it can be placed again at another factor.
+const char* const LayoutBoundsProperty = "oeltropfenLayoutBounds";
 
 QPoint LayoutOrigin(const QWidget* Widget)
 {
@@ -67,6 +69,7 @@ void PlaceControl(QWidget* Control, const QRect& Bounds)
 {
     const QPoint ParentAt = LayoutOrigin(Control->parentWidget());
     Control->setProperty(LayoutPositionProperty, Bounds.topLeft());
+    Control->setProperty(LayoutBoundsProperty, Bounds);
     const QPoint TopLeft = ZoomedPoint(ParentAt + Bounds.topLeft());
     const QPoint End = ZoomedPoint(ParentAt + Bounds.topLeft() + QPoint(Bounds.width(), Bounds.height()));
     Control->setGeometry(QRect(TopLeft, End - QPoint(1, 1)).translated(-ZoomedPoint(ParentAt)));
@@ -77,4 +80,19 @@ void PlaceControl(QWidget* Control, QPoint Position, QSize ScreenSize)
     const QPoint ParentAt = LayoutOrigin(Control->parentWidget());
     Control->setProperty(LayoutPositionProperty, Position);
     Control->setGeometry(QRect(ZoomedPoint(ParentAt + Position) - ZoomedPoint(ParentAt), ScreenSize));
+}
+
+void PlaceControlsAgain(QWidget& Window)
+{
+    // Each control's place follows from the layout's numbers alone, not from its parent's geometry, so the order
+    // does not matter.
+    for (QWidget* Control : Window.findChildren<QWidget*>()) {
+        const QVariant Bounds = Control->property(LayoutBoundsProperty);
+        if (Bounds.isValid()) {
+            PlaceControl(Control, Bounds.toRect());
+        }
+        if (auto* Follower = dynamic_cast<ZoomFollower*>(Control)) {
+            Follower->FollowZoom();
+        }
+    }
 }

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The window's layout enlarged as a whole for a projector: positions, sizes, fonts and lines of every control times
-// one factor, set once before the window is built. Our own scale in screen pixels rather than the platform's
-// device-pixel scaling: every edge lands on a whole pixel, so panels meet without seams and lines stay even.
+// one factor, set before the window is built (in the browser it follows the page's size later on). Our own scale in
+// screen pixels rather than the platform's device-pixel scaling: every edge lands on a whole pixel, so panels meet
+// without seams and lines stay even.
 
 #include <QPoint>
 #include <QRect>
@@ -31,3 +32,17 @@ int ZoomedLine();
 void PlaceControl(QWidget* Control, const QRect& Bounds);
 // The same for a control that sizes itself: only its top-left corner comes from the layout.
 void PlaceControl(QWidget* Control, QPoint Position, QSize ScreenSize);
+
+// A control with more to it than its place: what it adds when the factor changes (its font, a size of its own).
+class ZoomFollower {
+public:
+    // Called once the control has been placed at the new factor.
+    virtual void FollowZoom() = 0;
+
+protected:
+    ~ZoomFollower() = default;
+};
+
+// Every control inside Window placed again at the current factor, as PlaceControl placed it at its own, each
+// ZoomFollower's FollowZoom called after that.
+void PlaceControlsAgain(QWidget& Window);

@@ -154,7 +154,7 @@ double PageLayoutZoom()
     return Screen != nullptr ? FitZoom(Screen->geometry().size(), 0.5) : 1.0;
 }
 
-void ShowInPage(QWidget& Window)
+void ShowInPage(QWidget& Window, const std::function<void(double)>& FollowZoom)
 {
     // Full screen in the page is its whole area without a title bar; the browser's own full screen is not asked for.
     // The page activates the window while it is being shown, before its controls are visible, and Qt then moves the
@@ -165,4 +165,19 @@ void ShowInPage(QWidget& Window)
         Focus->setFocus(Qt::ActiveWindowFocusReason);
     }
     QTimer::singleShot(0, &Window, [] { TellPageShown(LayoutZoom()); });
+    // A rotation or a resized browser window changes the page's area, which is the screen: the layout is built
+    // again at the factor that fits it, so that every line stays sharp. Changes that come together are taken once.
+    auto* const Follow = new QTimer(&Window);
+    Follow->setSingleShot(true);
+    Follow->setInterval(0);
+    QObject::connect(Follow, &QTimer::timeout, &Window, [FollowZoom] {
+        const double Factor = PageLayoutZoom();
+        if (Factor != LayoutZoom()) {
+            FollowZoom(Factor);
+            TellPageShown(Factor);
+        }
+    });
+    if (QScreen* const Screen = Window.screen()) {
+        QObject::connect(Screen, &QScreen::geometryChanged, Follow, qOverload<>(&QTimer::start));
+    }
 }

@@ -2,12 +2,15 @@
 #pragma once
 // The program's window in the page.
 
+#include <functional>
+
 class QWidget;
 
 // The layout's factor at which it fills the page's area as far as it fits: from half to three times its size, so that
 // a tablet's screen shows all of it.
 double PageLayoutZoom();
 
-// Shows Window over the page's whole area, without a frame, and tells the page the layout's factor, so that the page
-// can follow a later change of its size (a rotation, a resized browser window).
-void ShowInPage(QWidget& Window);
+// Shows Window over the page's whole area, without a frame, and tells the page the layout's factor. When the page's
+// area changes later (a rotation, a resized browser window), FollowZoom is given the factor that fits it now, and
+// the page is told that one.
+void ShowInPage(QWidget& Window, const std::function<void(double)>& FollowZoom);

@@ -268,6 +268,61 @@ TEST_P(ScreenChanges, OnlyChangedPixelsAreHandedToTheScreen)
     ExpectToldExactly(Recorder.Areas, Erased, Drawn);
 }
 
+// A factor that changes with drops in the field (a rotated tablet): the screen's picture is what a field made at the
+// new factor shows after the same drawing of what is there now; the field at the layout's size is untouched, and the
+// screen is handed all of its new picture.
+TEST(FollowedFieldZoom, ScreenShowsWhatTheNewFactorDrawsAndTheFieldKeepsItsPixels)
+{
+    const auto DrawNow = [] {
+        DrawScaleLines(true);
+        DrawDrop(220, 220, 11, 0);
+        DrawDrop(150, 270, 5, 4.15e-5);
+        DrawDrop(-3, 440, 6, 0);  // partly outside the field
+    };
+    const struct {
+        double From, To;
+    } Changes[] = {{1.0, 1.5}, {0.987, 0.763}, {2.0, 1.0}, {1.471, 3.0}};
+    for (const auto& C : Changes) {
+        SCOPED_TRACE("from " + std::to_string(C.From) + " to " + std::to_string(C.To));
+        SetFieldZoom(C.To, PictureAt, FieldAt);
+        CreateBackBuffer(FieldSize, FieldSize);
+        ResetBackground();
+        DrawNow();
+        PresentField();
+        const QImage Expected = ScreenField().copy();
+
+        SetFieldZoom(C.From, PictureAt, FieldAt);
+        CreateBackBuffer(FieldSize, FieldSize);
+        ResetBackground();
+        // What went before the drops' present places: a drop moved away and a line erased under it.
+        DrawDrop(100, 120, 7, 0);
+        EraseDrop(100, 120, 7);
+        DrawNow();
+        PresentField();
+        const QImage Field = BackBuffer.copy();
+        const QImage Presented = PresentedField().copy();
+
+        AreaRecorder Recorder;
+        SetFieldScreen(&Recorder);
+        int Draws = 0;
+        FollowFieldZoom(C.To, PictureAt, FieldAt, [&] {
+            ++Draws;
+            DrawNow();
+        });
+        SetFieldScreen(nullptr);
+        EXPECT_EQ(Draws, C.To == 1.0 ? 0 : 1);
+        EXPECT_TRUE(ScreenField() == Expected);
+        EXPECT_TRUE(BackBuffer == Field);
+        EXPECT_TRUE(PresentedField() == Presented);
+        ASSERT_FALSE(Recorder.Areas.empty());
+        EXPECT_EQ(Recorder.Areas.back(), ScreenField().rect());
+    }
+    SetFieldZoom(1.0, PictureAt, FieldAt);
+    CreateBackBuffer(FieldSize, FieldSize);
+    ResetBackground();
+    PresentField();
+}
+
 std::string FactorName(const testing::TestParamInfo<double>& Info)
 {
     std::string Name = std::to_string(Info.param).substr(0, 5);

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 #include <QToolButton>
 #include <memory>
+#include <ostream>
 #include <string>
+#include <vector>
 
 #include "CaseName.h"
 #include "ExperimentState.h"
@@ -94,6 +96,84 @@ INSTANTIATE_TEST_SUITE_P(Factors, EnlargedWindow, testing::Values(1.25, 1.5, 1.7
                          [](const testing::TestParamInfo<double>& Info) {
                              return "x" + std::to_string(static_cast<int>(Info.param * 1000));
                          });
+
+// A window whose factor changes while it is shown (the page's area in the browser) ends as the window built at the
+// new factor: every control at the same place and size, in the same font, and painted pixel for pixel the same.
+struct FollowCase {
+    const char* Name;
+    double From;
+    double To;
+};
+
+class FollowedZoom : public testing::TestWithParam<FollowCase> {
+protected:
+    void TearDown() override
+    {
+        SetLayoutZoom(1.0);
+        SetFieldZoom(1.0, {}, {});
+    }
+};
+
+struct ControlLook {
+    std::string Class;
+    QRect Place;
+    int FontSize;
+    bool Bold;
+    bool operator==(const ControlLook&) const = default;
+};
+
+void PrintTo(const ControlLook& Look, std::ostream* Out)
+{
+    *Out << Look.Class << " " << Look.Place.x() << "," << Look.Place.y() << " " << Look.Place.width() << "x"
+         << Look.Place.height() << " font " << Look.FontSize << (Look.Bold ? " bold" : "");
+}
+
+std::vector<ControlLook> LooksOf(const TForm1& Window)
+{
+    std::vector<ControlLook> Looks;
+    for (const QWidget* Control : Window.findChildren<QWidget*>()) {
+        Looks.push_back({Control->metaObject()->className(), InWindow(*Control), Control->font().pixelSize(),
+                         Control->font().bold()});
+    }
+    return Looks;
+}
+
+TEST_P(FollowedZoom, EndsAsTheWindowBuiltAtTheNewFactor)
+{
+    const FollowCase& Case = GetParam();
+    std::vector<ControlLook> Expected;
+    QImage Painted;
+    QSize Size;
+    {
+        const auto Built = WindowAt(Case.To);
+        SetLayoutZoom(Case.To);
+        Expected = LooksOf(*Built);
+        Size = Built->size();
+        Painted = Built->grab().toImage();
+    }
+    const auto Followed = WindowAt(Case.From);
+    SetLayoutZoom(Case.From);
+    Followed->FollowZoom(Case.To);
+    EXPECT_EQ(LayoutZoom(), Case.To);
+    const std::vector<ControlLook> Looks = LooksOf(*Followed);
+    ASSERT_EQ(Looks.size(), Expected.size());
+    for (std::size_t I = 0; I < Looks.size(); ++I) {
+        const ControlLook& E = Expected[I];
+        EXPECT_EQ(Looks[I], E);
+    }
+    // Its own size is the screen's to give; at the same size it shows the same.
+    Followed->resize(Size);
+    EXPECT_TRUE(Followed->grab().toImage() == Painted);
+}
+
+const FollowCase FollowCases[] = {
+    {"enlarged_from_the_layouts_size", 1.0, 1.5},
+    {"ipad_turned_to_portrait", 0.987, 0.763},
+    {"back_to_the_layouts_size", 2.0, 1.0},
+    {"smaller_to_larger", 0.763, 1.272},
+};
+
+INSTANTIATE_TEST_SUITE_P(Changes, FollowedZoom, testing::ValuesIn(FollowCases), CaseName());
 
 struct FitCase {
     const char* Name;

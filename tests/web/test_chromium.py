@@ -14,12 +14,13 @@ On a desktop screen the size of the layout (factor 1, mouse and keyboard):
     page says so.
 On an iPad's screen (1024 x 704 CSS pixels in landscape, device-pixel ratio 2, touch only):
   - the layout is fitted into the page; a tap sprays; a finger drags the voltage slider and the speed slider;
-    turned to portrait, the whole layout is still in view.
+    turned to portrait, the layout is built again to fit, with sharp lines, and taps still land.
 
 SHOTS gets a screenshot of every stage. Every wait polls for its condition with a generous limit; a failed check
 names what it waited for and exits 1.
 """
 import io
+import math
 import os
 import re
 import sys
@@ -235,23 +236,30 @@ def ipad(driver, url, shots):
     page.drag(SPEED_HANDLE, (SPEED_HANDLE[0] + 60, SPEED_HANDLE[1]))
     page.wait_changed("the speed slider after a finger dragged it", SPEED_SLIDER, speed)
 
-    # Turned to portrait: the page follows, and the whole layout stays in view.
+    # Turned to portrait: the program builds its layout again at the factor that fits, every line sharp.
     page.metrics(768, 960)
-    scale = poll("the page following the rotation", 30,
-                 lambda: driver.execute_script("return window.oeltropfenScale !== 1 && window.oeltropfenScale"))[0]
-    shown = page.zoom * scale
-    if LAYOUT[0] * shown > 768 + 0.5:
-        fail(f"after the rotation the layout is {LAYOUT[0] * shown:.0f} CSS pixels wide in 768")
-    # The command panel's right edge is on the screen, grey, once the window has followed.
-    x, y = round((LAYOUT[0] - 20) * shown * 2), round(100 * shown * 2)
+    built = page.zoom
+    zoom = poll("the layout built again for the rotation", 30,
+                lambda: driver.execute_script("return window.oeltropfenZoom") != built and
+                driver.execute_script("return window.oeltropfenZoom"))[0]
+    if LAYOUT[0] * zoom > 768 + 0.5:
+        fail(f"after the rotation the layout is {LAYOUT[0] * zoom:.0f} CSS pixels wide in 768")
+    page.zoom = zoom
+    # The command panel's right edge is on the screen, grey, once the window has followed; its bevel's left line is
+    # white in screen pixels of its own, with the panel's grey right beside it: drawn at this size, not scaled.
+    x, y = round((LAYOUT[0] - 20) * zoom * 2), round(100 * zoom * 2)
     _, seconds = poll("the command panel's right edge in view after the rotation", 30,
                       lambda: page.screenshot().getpixel((x, y)) == (0x55, 0x55, 0x55))
-    page.screenshot("ipad-portrait.png")
-    # Taps land where the scaled window shows its buttons.
-    page.zoom = shown
+    shot = page.screenshot("ipad-portrait.png")
+    left = round((page.origin[0] + math.floor(853 * zoom + 0.5)) * 2)
+    line = [shot.getpixel((left + d, y)) for d in range(-1, 4)]
+    if line[1:3] != [(255, 255, 255)] * 2 or line[3] != (0x55, 0x55, 0x55):
+        fail(f"the command panel's left line after the rotation is not sharp: {line}")
+    # Taps land where the window shows its buttons.
     page.click(INFO)
     page.wait_spoken("the overlay opened by a tap after the rotation", "Infobox geöffnet")
-    print(f"portrait: scaled by {scale:.4f}, the layout {LAYOUT[0] * shown:.0f} CSS pixels wide, whole after {seconds:.1f} s")
+    print(f"portrait: built again at {zoom}, the layout {LAYOUT[0] * zoom:.0f} CSS pixels wide, "
+          f"whole after {seconds:.1f} s, the panel's line sharp")
 
 
 def main(page, shots, reference=None):
