@@ -90,7 +90,7 @@ void Experiment::RunSimulation()
         std::int32_t Candidate = 0;
         for (std::int32_t I = 1; I <= DropCount; ++I) {
             TDrop& D = Drops[I];
-            const StepResult Step = AdvanceDrop(D, Dt);
+            const bool Outside = StepLeavesField(D, Dt);
             if (D.ScreenY != D.PrevScreenY) {
                 if (FWindow.RadioButton2().Checked()) {
                     DrawScaleLines(true);
@@ -103,7 +103,7 @@ void Experiment::RunSimulation()
             if (GaugeDue) {
                 FWindow.Gauge1().SetProgress(GaugeProgress);
             }
-            if (Step.Outside) {
+            if (Outside) {
                 Candidate = I;
             }
         }

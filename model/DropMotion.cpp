@@ -50,6 +50,16 @@ void PrepareDropCaches(TDrop& Drop)
         Bound = std::nextafter(Bound, -std::numeric_limits<double>::infinity());
     }
     Drop.InsideSquared = Bound;
+#ifdef OELTROPFEN_SOFT_EXTENDED
+    // |Y| <= (|row offset| + 0.5) / PixelsPerMetre, but for the product's rounding; inside the rim when
+    // X * X + Y * Y < InsideSquared, but for that sum's two roundings. The margins (1e-20 m², a relative 1e-9, 1e-6
+    // rows) are far wider than those roundings and the ones in working this out in double.
+    const double Room = (static_cast<double>(Drop.InsideSquared) - static_cast<double>(Drop.X * Drop.X)) - 1e-20;
+    Drop.InsideRows = Room > 0 ? static_cast<std::int32_t>(std::floor(
+                                     std::sqrt(Room) * (1 - 1e-9) * static_cast<double>(PixelsPerMetre) - 0.5 - 1e-6))
+                               : -1;
+    Drop.StillDt = std::numeric_limits<Extended>::quiet_NaN();
+#endif
     // NaN never equals a voltage, so the first step computes the lift.
     Drop.FieldVoltage = std::numeric_limits<Extended>::quiet_NaN();
     Drop.Lift = {};
@@ -62,6 +72,10 @@ void PrepareLift(TDrop& Drop)
     const Extended Fe = (Voltage * static_cast<Extended>(Drop.Charge)) / PlateDistance;
     const Extended Fg = (-Drop.Mass) * GravityAcceleration;
     Drop.PairsExact = SplitExactly(Fe + Fg, Drop.Lift) && Drop.FixedPairsExact;
+#ifdef OELTROPFEN_SOFT_EXTENDED
+    // A still velocity holds for one lift only.
+    Drop.StillDt = std::numeric_limits<Extended>::quiet_NaN();
+#endif
 }
 
 StepResult AdvanceDropPlain(TDrop& D, Extended Dt)

@@ -63,8 +63,7 @@ inline bool SameBits(const Extended& A, const Extended& B)
 #endif
 }
 
-// StepDrop for a drop already looked up, with the time step passed in. Inline so that the run loop's walk keeps Dt
-// in a register and the result never passes through memory.
+// One step's motion on the kept values (the pairs exact): AY, VY, Y and the drop's rows.
 //
 // Order of operations, each rounded to extended:
 //   m = (((SphereFactor * r) * r) * r) * OilDensity      Fg = (-m) * GravityAcceleration
@@ -75,27 +74,80 @@ inline bool SameBits(const Extended& A, const Extended& B)
 // the extended result rounded to double, and Lo = result - Hi is exact in extended (at most 11 significant bits) and
 // in double (within its range), so the pair's extended sum is the very result again. PrepareDropCaches and PrepareLift
 // check that sum and send a drop whose values leave double's range to the plain step.
-inline StepResult AdvanceDrop(TDrop& D, Extended Dt)
+[[gnu::always_inline]] inline void MoveDrop(TDrop& D, Extended Dt)
+{
+#ifdef OELTROPFEN_SOFT_EXTENDED
+    if (SameBits(D.VY, D.StillVY) && SameBits(Dt, D.StillDt)) [[likely]] {
+        D.AY = D.StillAY;
+        D.Y = D.Travel + D.Y;
+    } else {
+        const Extended Before = D.VY;
+        const Extended Fd = D.DragPerSpeed * D.VY;
+        D.AY = (D.Lift + Fd) / D.MassDivisor;
+        D.VY = D.AY * Dt + D.VY;
+        const Extended Travel = D.VY * Dt;
+        D.Y = Travel + D.Y;
+        if (SameBits(D.VY, Before)) {
+            D.StillVY = Before;
+            D.StillDt = Dt;
+            D.StillAY = D.AY;
+            D.Travel = Travel;
+        }
+    }
+#else
+    const Extended Fd = D.DragPerSpeed * D.VY;
+    D.AY = (D.Lift + Fd) / D.MassDivisor;
+    D.VY = D.AY * Dt + D.VY;
+    D.Y = D.VY * Dt + D.Y;
+#endif
+    D.PrevScreenY = D.ScreenY;
+    D.ScreenY = PixelRow(D.Y);
+}
+
+// Before the kept values serve a step: the lift for the current Voltage; false when they cannot serve it (the plain
+// step then).
+[[gnu::always_inline]] inline bool PairsServe(TDrop& D)
 {
     // Comparing the bits keeps -0 and +0 apart and never matches the NaN that marks an empty cache.
     if (!SameBits(Voltage, D.FieldVoltage)) [[unlikely]] {
         PrepareLift(D);
     }
-    if (!D.PairsExact) [[unlikely]] {
+    return D.PairsExact;
+}
+
+// StepDrop for a drop already looked up, with the time step passed in. Inline so that the run loop's walk keeps Dt
+// in a register and the result never passes through memory.
+inline StepResult AdvanceDrop(TDrop& D, Extended Dt)
+{
+    if (!PairsServe(D)) [[unlikely]] {
         return AdvanceDropPlain(D, Dt);
     }
-
-    const Extended Fd = D.DragPerSpeed * D.VY;
-    D.AY = (D.Lift + Fd) / D.MassDivisor;
-    D.VY = D.AY * Dt + D.VY;
-    D.Y = D.VY * Dt + D.Y;
-
-    D.PrevScreenY = D.ScreenY;
-    D.ScreenY = PixelRow(D.Y);
-
+    MoveDrop(D, Dt);
     const Extended Squared = D.XSquared + D.Y * D.Y;
     if (Squared < D.InsideSquared) [[likely]] {
         return {Squared, false};
     }
     return {Squared, Sqrt(Squared) > D.RimDistance};
+}
+
+// The run loop's step: AdvanceDrop's motion and its rim decision, without the squared distance, which the loop does
+// not need; computed in software, a drop whose row lies well inside is decided by its row alone.
+inline bool StepLeavesField(TDrop& D, Extended Dt)
+{
+    if (!PairsServe(D)) [[unlikely]] {
+        return AdvanceDropPlain(D, Dt).Outside;
+    }
+    MoveDrop(D, Dt);
+#ifdef OELTROPFEN_SOFT_EXTENDED
+    // Below 2^-13 m (far beyond the field) the row is the rounded product itself.
+    const std::int32_t Offset = FieldCentre - D.ScreenY;
+    if (D.Y.Exponent() < SoftExtended::Bias - 13 && (Offset < 0 ? -Offset : Offset) <= D.InsideRows) [[likely]] {
+        return false;
+    }
+#endif
+    const Extended Squared = D.XSquared + D.Y * D.Y;
+    if (Squared < D.InsideSquared) [[likely]] {
+        return false;
+    }
+    return Sqrt(Squared) > D.RimDistance;
 }

@@ -59,6 +59,18 @@ struct TDrop {
     ExactPair Lift;
     bool FixedPairsExact;  // DragPerSpeed, MassDivisor and XSquared each fit their pair
     bool PairsExact;       // those and Lift: the step may use the pairs
+#ifdef OELTROPFEN_SOFT_EXTENDED
+    // Computed in software, every operation a step leaves out counts. A step that leaves VY as it was, at a time step
+    // Dt, will do so again for the same VY and Dt while the lift stays, with the same AY and the same VY * Dt: those
+    // are kept here, and such a step only adds Travel to Y (a falling or floating drop does this almost every step).
+    Extended StillVY;
+    Extended StillDt;  // NaN while nothing is kept
+    Extended StillAY;
+    Extended Travel;  // StillVY * StillDt
+    // Rows from the field's centre within which the drop surely lies inside the rim: the run loop's rim test needs
+    // no X * X + Y * Y there (-1: no such row).
+    std::int32_t InsideRows;
+#endif
 };
 
 // Slots 1 .. DropCapacity; slot 0 is never used.

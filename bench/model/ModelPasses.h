@@ -29,7 +29,7 @@ inline bool StepEveryDrop()
     const Extended Dt = TimeStep;
     bool AnyOutside = false;
     for (std::int32_t I = 1; I <= DropCount; ++I)
-        AnyOutside |= AdvanceDrop(Drops[I], Dt).Outside;
+        AnyOutside |= StepLeavesField(Drops[I], Dt);
     return AnyOutside;
 }
 

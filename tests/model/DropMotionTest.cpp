@@ -113,39 +113,49 @@ TEST_F(DropMotion, CachedStepIsBitIdenticalToTheWrittenOrder)
     for (int I = 1; I <= DropCount; ++I)
         Ref[I] = ReferenceOf(Drops[I]);
 
-    // Voltage changes between passes, returns to earlier values, and drops are deleted in between. Even passes go
-    // through StepDrop, odd ones through the run loop's walk.
+    // Voltage changes between passes, returns to earlier values, and drops are deleted in between. Long phases let
+    // the drops settle to a velocity that no step changes; then a velocity is written from outside, and the drop
+    // settles at the same one again. Even passes go through StepDrop, odd ones through the run loop's step.
     const struct {
         Extended U;
         Extended Dt;
         int Passes;
         int DeleteSlot;
-    } Phases[] = {{95, 1e-16L, 400, 0}, {84, 1e-7L, 100, 3},  {85, 2.4e-7L, 100, 0}, {-0.0L, 1e-7L, 50, 0},
-                  {0, 1e-7L, 150, 1},   {500, 5e-8L, 100, 0}, {85, 1e-7L, 50, 0},    {0, 0, 5, 0}};
-    int InsideWithoutRoot = 0, InsideByRoot = 0, OutsideSeen = 0;
+        int DisturbedSlot;  // its velocity halved before the phase
+    } Phases[] = {{95, 1e-16L, 400, 0, 0},  {84, 1e-7L, 100, 3, 0},  {85, 2.4e-7L, 100, 0, 0}, {-0.0L, 1e-7L, 50, 0, 0},
+                  {0, 1e-7L, 150, 1, 0},    {500, 5e-8L, 100, 0, 0}, {85, 1e-7L, 50, 0, 0},    {0, 2.4e-7L, 3000, 0, 0},
+                  {0, 2.4e-7L, 3000, 0, 2}, {0, 0, 5, 0, 0}};
+    int InsideWithoutRoot = 0, InsideByRoot = 0, OutsideSeen = 0, StillSteps = 0;
     for (const auto& P : Phases) {
         if (P.DeleteSlot != 0) {
             DeleteDrop(P.DeleteSlot);
             for (int I = P.DeleteSlot; I <= DropCount; ++I)
                 Ref[I] = Ref[I + 1];
         }
+        if (P.DisturbedSlot != 0) {
+            Drops[P.DisturbedSlot].VY = Ref[P.DisturbedSlot].VY = Ref[P.DisturbedSlot].VY / 2;
+        }
         Voltage = P.U;
         TimeStep = P.Dt;
         for (int Pass = 0; Pass < P.Passes; ++Pass) {
             const Extended Dt = TimeStep;
             for (int I = 1; I <= DropCount; ++I) {
-                const StepResult Got = Pass % 2 == 0 ? StepDrop(I) : AdvanceDrop(Drops[I], Dt);
+                const bool ThroughStepDrop = Pass % 2 == 0;
+                const StepResult Got = ThroughStepDrop ? StepDrop(I) : StepResult{0, StepLeavesField(Drops[I], Dt)};
+                const Extended VelocityBefore = Ref[I].VY;
                 ReferenceStep(Ref[I], P.U, P.Dt);
+                StillSteps += std::memcmp(&VelocityBefore, &Ref[I].VY, 10) == 0 ? 1 : 0;
                 const TDrop& D = Drops[I];
                 ASSERT_TRUE(std::memcmp(&D.AY, &Ref[I].AY, 10) == 0 && std::memcmp(&D.VY, &Ref[I].VY, 10) == 0 &&
                             std::memcmp(&D.Y, &Ref[I].Y, 10) == 0 && D.ScreenY == Ref[I].ScreenY &&
-                            D.PrevScreenY == Ref[I].PrevScreenY && Got.CentreDistance() == Ref[I].CentreDistance &&
+                            D.PrevScreenY == Ref[I].PrevScreenY &&
+                            (!ThroughStepDrop || Got.CentreDistance() == Ref[I].CentreDistance) &&
                             CentreDistance(D) == Ref[I].CentreDistance && Got.Outside == Ref[I].Outside)
                     << "voltage " << static_cast<double>(P.U) << ", pass " << Pass << ", slot " << I;
                 if (I == Creeper && &P == &Phases[0]) {
                     if (Got.Outside)
                         ++OutsideSeen;
-                    else if (Got.SquaredDistance < D.InsideSquared)
+                    else if (D.XSquared + D.Y * D.Y < D.InsideSquared)
                         ++InsideWithoutRoot;
                     else
                         ++InsideByRoot;
@@ -156,6 +166,7 @@ TEST_F(DropMotion, CachedStepIsBitIdenticalToTheWrittenOrder)
     EXPECT_GT(InsideWithoutRoot, 0);
     EXPECT_GT(InsideByRoot, 0);
     EXPECT_GT(OutsideSeen, 0);
+    EXPECT_GT(StillSteps, 10000);
 }
 
 TEST_F(DropMotion, ZeroTimeStepChangesNothing)
