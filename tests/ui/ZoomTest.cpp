@@ -10,6 +10,9 @@
 #include <vector>
 
 #include "CaseName.h"
+#include "DropMotion.h"
+#include "DropTable.h"
+#include "Experiment.h"
 #include "ExperimentState.h"
 #include "FieldView.h"
 #include "LayoutZoom.h"
@@ -98,7 +101,8 @@ INSTANTIATE_TEST_SUITE_P(Factors, EnlargedWindow, testing::Values(1.25, 1.5, 1.7
                          });
 
 // A window whose factor changes while it is shown (the page's area in the browser) ends as the window built at the
-// new factor: every control at the same place and size, in the same font, and painted pixel for pixel the same.
+// new factor: every control at the same place and size, in the same font, and painted pixel for pixel the same, the
+// drops in the field too.
 struct FollowCase {
     const char* Name;
     double From;
@@ -138,6 +142,20 @@ std::vector<ControlLook> LooksOf(const TForm1& Window)
     return Looks;
 }
 
+// Two drops in the table, drawn where they are as the run loop draws them, and the scale lines shown.
+void DrawTwoDrops(TForm1& Window)
+{
+    AddDrop(-1.2e-5L, 8e-6L, 0, 0, 3 * ElementaryCharge, 7e-7);
+    AddDrop(2e-5L, -3e-5L, 0, 0, ElementaryCharge, 3e-7);
+    Window.RadioButton2().setChecked(true);
+    DrawScaleLines(true);
+    for (std::int32_t I = 1; I <= DropCount; ++I) {
+        const TDrop& D = Drops[I];
+        DrawDrop(D.ScreenX, D.ScreenY, PixelRadius(D.Radius), static_cast<double>(CentreDistance(D)));
+    }
+    PresentField();
+}
+
 TEST_P(FollowedZoom, EndsAsTheWindowBuiltAtTheNewFactor)
 {
     const FollowCase& Case = GetParam();
@@ -147,12 +165,14 @@ TEST_P(FollowedZoom, EndsAsTheWindowBuiltAtTheNewFactor)
     {
         const auto Built = WindowAt(Case.To);
         SetLayoutZoom(Case.To);
+        DrawTwoDrops(*Built);
         Expected = LooksOf(*Built);
         Size = Built->size();
         Painted = Built->grab().toImage();
     }
     const auto Followed = WindowAt(Case.From);
     SetLayoutZoom(Case.From);
+    DrawTwoDrops(*Followed);
     Followed->FollowZoom(Case.To);
     EXPECT_EQ(LayoutZoom(), Case.To);
     const std::vector<ControlLook> Looks = LooksOf(*Followed);
