@@ -45,14 +45,28 @@ constexpr double PassCreditLimit = 16.7 / ShortestPassMs;
 constexpr int PumpsPerLook = 32;
 
 // Resolves after the browser's next frame and the tasks queued before it (input among them), in a task of its own,
-// so that the frame is drawn before the passes go on. (JavaScript, which clang-format would take for C++.)
+// so that the frame is drawn before the passes go on; or at once after a key, a button or a touch, which Qt has then
+// queued: the pump handles it now, and its answer is drawn in the next frame, not the one after. (JavaScript, which
+// clang-format would take for C++.)
 // clang-format off
 EM_ASYNC_JS(void, WaitForNextFrame, (), {
-    await new Promise(resolve => requestAnimationFrame(() => {
-        const Channel = new MessageChannel();
-        Channel.port1.onmessage = () => resolve();
-        Channel.port2.postMessage(0);
-    }));
+    await new Promise(resolve => {
+        const kinds = ["keydown", "keyup", "pointerdown", "pointerup", "touchstart", "touchend", "wheel"];
+        let waiting = true;
+        const done = () => {
+            if (!waiting) return;
+            waiting = false;
+            for (const kind of kinds) window.removeEventListener(kind, done, true);
+            resolve();
+        };
+        // Caught on the way down, before Qt's own listeners: the promise goes on after the event's dispatch.
+        for (const kind of kinds) window.addEventListener(kind, done, true);
+        requestAnimationFrame(() => {
+            const Channel = new MessageChannel();
+            Channel.port1.onmessage = done;
+            Channel.port2.postMessage(0);
+        });
+    });
 });
 
 // Resolves in a task of its own: the browser runs the input that came meanwhile and draws a frame if one is due.

@@ -3,7 +3,7 @@
 """How quickly the page answers while drops move, in headless Chromium: the frames a second the browser draws, and
 for a key and a click the time from the input to the first frame that shows its answer.
 
-    responsive.py PAGE.html [TIMES]
+    responsive.py PAGE.html [TIMES] [x11]
 
 With 5 and with 45 drops in the field (random seed 7): frames a second over 5 s; then TIMES (default 20) presses of
 PageUp and PageDown in turns on the voltage slider (answered by the voltage display) and TIMES clicks that switch the
@@ -14,14 +14,22 @@ is the event's own time stamp, taken when it was made, so a wait for the program
 frame answers it when the canvas, read after that frame was drawn, differs in the answer's area from before the
 input; "frames" counts the frames begun after the input up to that one (1: the next frame). Prints the median and
 the largest of each, and how many were answered in the next frame.
+
+With "x11", Chromium runs with a window of its own (kiosk, the layout's size) on a private Xvfb screen instead, and
+the browser's input comes from the X server (xdotool), as a desktop's keyboard and mouse give it.
 """
 import os
 import statistics
+import subprocess
 import sys
+import time
+
+from selenium import webdriver
+from selenium.webdriver.chrome.service import Service
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests", "web"))
-from pagetools import (SPRUEHEN, VOLTAGE_DISPLAY, VOLTAGE_HANDLE, mouse_click, open_at_layout_size, poll,  # noqa: E402
-                       press_key)
+from pagetools import (CANVAS_RECT, LISTEN, SPRUEHEN, VOLTAGE_DISPLAY, VOLTAGE_HANDLE, mouse_click,  # noqa: E402
+                       open_at_layout_size, poll, press_key)
 
 WITH_LINES = (876, 264)
 WITHOUT_LINES = (876, 240)
@@ -96,9 +104,15 @@ FRAME_RATE = """
 class Page:
     def __init__(self, page):
         self.driver, rect = open_at_layout_size(page, SEED)
+        self.check(rect)
+
+    def check(self, rect):
         if rect[2] != 1:
             sys.exit(f"the page shows the layout at factor {rect[2]}, not 1")
         self.driver.set_script_timeout(60)
+
+    def point(self, at):
+        """Brings the pointer to AT ahead of a click there (through the DevTools protocol, the click carries it)."""
 
     def mouse(self, at):
         mouse_click(self.driver, *at)
@@ -106,16 +120,76 @@ class Page:
     def key(self, name, code):
         press_key(self.driver, name, code)
 
+    def close(self):
+        self.driver.quit()
+
     def in_page(self, kind, n, at=(0, 0)):
         self.driver.execute_script(IN_PAGE, kind, n, *at)
 
-    def answer(self, area, give_input):
-        """Milliseconds and frames from GIVE_INPUT's event to the first frame that changed AREA."""
+    def answer(self, area, give_input, at=None):
+        """Milliseconds and frames from GIVE_INPUT's event to the first frame that changed AREA (a click at AT)."""
         left, top, right, bottom = area
+        if at is not None:
+            self.point(at)
+            # Two frames on, the move has surely reached the page.
+            self.driver.execute_async_script(
+                "const done = arguments[0]; requestAnimationFrame(() => requestAnimationFrame(() => done()));")
         self.driver.execute_script(ARM, [left, top, right - left, bottom - top])
         give_input()
         return poll("the input's answer on the canvas", 30, lambda: self.driver.execute_script(
             "return window.answered"), 0.05)[0]
+
+
+class X11Page(Page):
+    """The page in Chromium's own window on a private Xvfb screen, its input from the X server."""
+
+    def __init__(self, page):
+        display = 270
+        while os.path.exists(f"/tmp/.X11-unix/X{display}"):
+            display += 1
+        self.env = dict(os.environ, DISPLAY=f":{display}")
+        self.xvfb = subprocess.Popen(["Xvfb", f":{display}", "-screen", "0", "1006x713x24", "-nolisten", "tcp"],
+                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        poll("the Xvfb screen", 30, lambda: subprocess.run(["xdpyinfo"], env=self.env,
+                                                           capture_output=True).returncode == 0, 0.1)
+        # A window manager, which gives the kiosk window the whole screen.
+        self.wm = subprocess.Popen(["openbox", "--sm-disable"], env=self.env, stdout=subprocess.DEVNULL,
+                                   stderr=subprocess.DEVNULL)
+        os.environ["DISPLAY"] = self.env["DISPLAY"]
+        options = webdriver.ChromeOptions()
+        options.binary_location = "/usr/bin/chromium"
+        for argument in ["--kiosk", "--window-position=0,0", "--window-size=1006,713", "--no-sandbox",
+                         "--enable-unsafe-swiftshader", "--disable-background-networking", "--disable-component-update",
+                         "--disable-sync", "--no-first-run", "--hide-scrollbars", "--lang=de-DE"]:
+            options.add_argument(argument)
+        # Without the bar that says the browser is being driven, which would take the top of the window.
+        options.add_experimental_option("excludeSwitches", ["enable-automation"])
+        self.driver = webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)
+        self.driver.get("file://" + os.path.abspath(page) + "?seed=" + SEED)
+        self.driver.execute_script(LISTEN)
+        rect = poll("the page's window", 120, lambda: self.driver.execute_script(CANVAS_RECT), 0.5)[0]
+        self.origin = rect[:2]
+        self.check(rect)
+
+    def xdotool(self, *arguments):
+        subprocess.run(["xdotool", *arguments], env=self.env, check=True)
+
+    def point(self, at):
+        # A pointer moved along with the click would hold the click back: Chromium hands moves to the page with the
+        # next frame, and the click after them. A hand moves the mouse to a button before it clicks.
+        self.xdotool("mousemove", str(round(self.origin[0] + at[0])), str(round(self.origin[1] + at[1])))
+
+    def mouse(self, at):
+        self.point(at)
+        self.xdotool("click", "1")
+
+    def key(self, name, code):
+        self.xdotool("key", {"PageUp": "Prior", "PageDown": "Next"}[name])
+
+    def close(self):
+        self.driver.quit()
+        self.wm.kill()
+        self.xvfb.kill()
 
 
 def report(what, answers):
@@ -125,9 +199,9 @@ def report(what, answers):
           f"{frames.count(1)} | {statistics.median(frames):.0f} | {max(frames)} |", flush=True)
 
 
-def main(page, times=20):
+def main(page, times=20, mode=""):
     times = int(times)
-    browser = Page(page)
+    browser = X11Page(page) if mode == "x11" else Page(page)
     rows = []
     try:
         sprayed = 0
@@ -143,12 +217,13 @@ def main(page, times=20):
             page_keys = [browser.answer(VOLTAGE_DISPLAY, lambda n=n: browser.in_page("key", n)) for n in range(times)]
             # The clicks move the keyboard's focus to the radio buttons.
             clicks = [browser.answer(RADIO_BUTTONS, lambda n=n: browser.mouse(WITH_LINES if n % 2 == 0 else
-                                                                             WITHOUT_LINES)) for n in range(times)]
+                                                                             WITHOUT_LINES),
+                                     WITH_LINES if n % 2 == 0 else WITHOUT_LINES) for n in range(times)]
             page_clicks = [browser.answer(RADIO_BUTTONS, lambda n=n: browser.in_page(
                 "click", n, WITH_LINES if n % 2 == 0 else WITHOUT_LINES)) for n in range(times)]
             rows.append((drops, rate, keys, clicks, page_keys, page_clicks))
     finally:
-        browser.driver.quit()
+        browser.close()
     print("\n| input | count | ms, median | ms, largest | in the next frame | frames, median | frames, largest |")
     print("|---|---|---|---|---|---|---|")
     for drops, rate, keys, clicks, page_keys, page_clicks in rows:
@@ -160,6 +235,6 @@ def main(page, times=20):
         print(f"frames a second with {drops} drops: {rate:.1f}")
 
 if __name__ == "__main__":
-    if len(sys.argv) not in (2, 3):
+    if len(sys.argv) not in (2, 3, 4):
         sys.exit(__doc__)
     main(*sys.argv[1:])
