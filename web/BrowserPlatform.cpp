@@ -105,12 +105,6 @@ double PassCredit = 0.0;
 
 void AfterPumpStart()
 {
-    // Set at the first pump, once the platform has set its own default.
-    static const bool Queued = [] {
-        QWindowSystemInterface::setSynchronousWindowSystemEvents(false);
-        return true;
-    }();
-    Q_UNUSED(Queued);
     static int Pumps = 0;
     if (++Pumps < PumpsPerLook) {
         return;
@@ -124,11 +118,14 @@ void AfterPumpStart()
         return;
     }
     // Ahead of the pace: idle until the next frame. Else the browser gets its turn and the passes go on at once.
+    // Input that comes while the stack is suspended is queued for the pump; otherwise the platform hands it on at once.
+    QWindowSystemInterface::setSynchronousWindowSystemEvents(false);
     if (Ahead) {
         WaitForNextFrame();
     } else {
         LetBrowserRun();
     }
+    QWindowSystemInterface::setSynchronousWindowSystemEvents(true);
     LastReturn = emscripten_get_now();
 }
 

@@ -5,12 +5,14 @@ for a key and a click the time from the input to the first frame that shows its 
 
     responsive.py PAGE.html [TIMES] [x11]
 
-With 5 and with 45 drops in the field (random seed 7): frames a second over 5 s; then TIMES (default 20) presses of
+First, with no run going, TIMES (default 20) clicks that switch the scale lines on and off, each made twice as below.
+With 5 and with 45 drops in the field (random seed 7): frames a second over 5 s; then TIMES presses of
 PageUp and PageDown in turns on the voltage slider (answered by the voltage display) and TIMES clicks that switch the
 scale lines on and off (answered by the radio buttons), each made twice: through the browser's input (its DevTools
 protocol), and by the page itself at a random moment of a frame. Headless Chromium hands its own input to the page
 just before a frame begins, the last moment for that frame; input on a device comes at any moment. An input's time
-is the event's own time stamp, taken when it was made, so a wait for the program to give control back is counted. A
+is the event's own time stamp: for the browser's input the moment it was made, so a wait for the program to give
+control back is counted; an event the page makes is stamped when its timer runs, which such a wait holds back. A
 frame answers it when the canvas, read after that frame was drawn, differs in the answer's area from before the
 input; "frames" counts the frames begun after the input up to that one (1: the next frame). Prints the median and
 the largest of each, and how many were answered in the next frame.
@@ -204,6 +206,11 @@ def main(page, times=20, mode=""):
     browser = X11Page(page) if mode == "x11" else Page(page)
     rows = []
     try:
+        # No run going first: Qt's own event loop takes the clicks (a key would move the voltage and spray).
+        idle = [browser.answer(RADIO_BUTTONS, lambda n=n: browser.mouse(WITH_LINES if n % 2 == 0 else WITHOUT_LINES),
+                               WITH_LINES if n % 2 == 0 else WITHOUT_LINES) for n in range(times)]
+        page_idle = [browser.answer(RADIO_BUTTONS, lambda n=n: browser.in_page(
+            "click", n, WITH_LINES if n % 2 == 0 else WITHOUT_LINES)) for n in range(times)]
         sprayed = 0
         for drops in (5, 45):
             while sprayed < drops:
@@ -226,6 +233,8 @@ def main(page, times=20, mode=""):
         browser.close()
     print("\n| input | count | ms, median | ms, largest | in the next frame | frames, median | frames, largest |")
     print("|---|---|---|---|---|---|---|")
+    report("click, no run, browser's input", idle)
+    report("click, no run, made by the page", page_idle)
     for drops, rate, keys, clicks, page_keys, page_clicks in rows:
         report(f"key, {drops} drops, browser's input", keys)
         report(f"click, {drops} drops, browser's input", clicks)
