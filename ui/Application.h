@@ -17,16 +17,16 @@ void SetUpApplicationLook();
 void SetApplicationIdentity();
 
 // One of the layout's fonts: its character height in the layout's pixels, before enlarging.
-struct LayoutFontSpec {
+struct LayoutFontKind {
     int PixelHeight;
     bool Bold = false;
 };
 
 // The layout's sans-serif at a character height in pixels, enlarged with the layout's current factor.
 QFont LayoutFont(int PixelHeight, bool Bold = false);
-inline QFont LayoutFont(LayoutFontSpec Spec)
+inline QFont LayoutFont(LayoutFontKind Kind)
 {
-    return LayoutFont(Spec.PixelHeight, Spec.Bold);
+    return LayoutFont(Kind.PixelHeight, Kind.Bold);
 }
 
 // Sets the FPU to the simulation's precision now and again before every event the application handles (the run loop

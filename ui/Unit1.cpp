@@ -106,8 +106,8 @@ TForm1::~TForm1()
 
 void TForm1::BuildLayout()
 {
-    const LayoutFontSpec Bold13{13, true};
-    const LayoutFontSpec Regular13{13};
+    const LayoutFontKind Bold13{13, true};
+    const LayoutFontKind Regular13{13};
 
     FImage1 = Declare(new TImage(this, Image1Bounds, ScreenApparatusPicture()),
                       Named(QStringLiteral("Versuchsaufbau"))
@@ -130,7 +130,7 @@ void TForm1::BuildLayout()
     Declare(FUpDown1->UpButton(), Named(QStringLiteral("Spannung +1 V")));
     Declare(FUpDown1->DownButton(), Named(QStringLiteral("Spannung −1 V")));
 
-    FEdit2 = Declare(new TEdit(this, {646, 299, 49, 22}, LayoutFontSpec{16, true}, clWindowText, false),
+    FEdit2 = Declare(new TEdit(this, {646, 299, 49, 22}, LayoutFontKind{16, true}, clWindowText, false),
                      TabStop(2).Named(QStringLiteral("Spannung in Volt")));
 
     FPanel3 = Declare(new TPanel(this, {853, 8, 153, 193}, PanelGray, true), Named(QStringLiteral("Befehle")));
@@ -191,7 +191,7 @@ void TForm1::BuildLayout()
     // The information overlay; last created, so it lies above everything when shown.
     FPanel10 = Declare(new TPanel(this, {8, 8, 998, 705}, PanelGray, true), Named(QStringLiteral("Infobox")));
     FPanel10->setVisible(false);
-    FLabel7 = new TLabel(FPanel10, {160, 12}, OverlayHeading, LayoutFontSpec{19}, clWhite, PanelGray);
+    FLabel7 = new TLabel(FPanel10, {160, 12}, OverlayHeading, LayoutFontKind{19}, clWhite, PanelGray);
     FImage2 = Declare(new PageImage(FPanel10, PageBounds(InfoPage::Information),
                                     EmbeddedPageData(InfoPage::Information), EmbeddedPageText(InfoPage::Information)),
                       Named(QStringLiteral("Seite Informationen")));

@@ -79,7 +79,7 @@ public:
     void FormActivate();
     bool Activated() const { return FActivated; }
     // The window's layout at another factor while it is shown (the page's area changed): every control, font and
-    // line, the apparatus picture and the field as if built at it, the drops where they are.
+    // line, the apparatus picture and the field as if built at it, the drops where they are. Nothing at its own factor.
     void FollowZoom(double Factor);
 
     // How often the run loop's event pump has run (for tests of the run loop's end).

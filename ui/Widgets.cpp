@@ -118,25 +118,24 @@ void TPanel::paintEvent(QPaintEvent*)
     }
 }
 
-TLabel::TLabel(QWidget* Parent, QPoint Position, const QString& Caption, LayoutFontSpec Font, TColor TextColour,
+TLabel::TLabel(QWidget* Parent, QPoint Position, const QString& Caption, LayoutFontKind Font, TColor TextColour,
                TColor Colour)
-    : WidgetControl(Parent), FPosition(Position), FFont(Font), FCaption(Caption), FTextColour(TextColour),
-      FColour(Colour)
+    : WidgetControl(Parent), FPosition(Position), FCaption(Caption), FTextColour(TextColour), FColour(Colour)
 {
-    TakeFont();
+    UseLayoutFont(this, Font);
+    Place();
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
-void TLabel::TakeFont()
+void TLabel::Place()
 {
-    setFont(LayoutFont(FFont));
     const QFontMetrics Metrics(font());
     PlaceControl(this, FPosition, QSize(Metrics.horizontalAdvance(FCaption), Metrics.height()));
 }
 
 void TLabel::FollowZoom()
 {
-    TakeFont();
+    Place();
 }
 
 void TLabel::paintEvent(QPaintEvent*)
@@ -147,11 +146,11 @@ void TLabel::paintEvent(QPaintEvent*)
     Painter.drawText(0, fontMetrics().ascent(), FCaption);
 }
 
-TButton::TButton(QWidget* Parent, QRect Bounds, const QString& Caption, LayoutFontSpec Font, TColor TextColour)
-    : WidgetControl(Caption, Parent), FFont(Font)
+TButton::TButton(QWidget* Parent, QRect Bounds, const QString& Caption, LayoutFontKind Font, TColor TextColour)
+    : WidgetControl(Caption, Parent)
 {
     PlaceControl(this, Bounds);
-    setFont(LayoutFont(Font));
+    UseLayoutFont(this, Font);
     setAutoDefault(false);
     SetTextColour(this, QPalette::ButtonText, TextColour);
     connect(this, &QPushButton::clicked, this, [this] { RunHandler(OnClick); });
@@ -190,20 +189,20 @@ void TButton::SetVisible(bool Value)
     setVisible(false);
 }
 
-TEdit::TEdit(QWidget* Parent, QRect Bounds, LayoutFontSpec Font, TColor TextColour, bool Border)
-    : WidgetControl(Parent), FBorder(Border), FFont(Font)
+TEdit::TEdit(QWidget* Parent, QRect Bounds, LayoutFontKind Font, TColor TextColour, bool Border)
+    : WidgetControl(Parent), FBorder(Border)
 {
     PlaceControl(this, Bounds);
-    TakeFont();
+    UseLayoutFont(this, Font);
+    TakeBaseFont();
     setFrame(false);
     SetTextColour(this, QPalette::Text, TextColour);
     connect(this, &QLineEdit::textChanged, this, [this] { FitText(); });
 }
 
-void TEdit::TakeFont()
+void TEdit::TakeBaseFont()
 {
-    FBaseFont = LayoutFont(FFont);
-    setFont(FBaseFont);
+    FBaseFont = font();
     if (FBorder) {
         // Above and below the border's width; left and right, the inner margin keeps the text off a one-pixel
         // border, and an enlarged border takes only what it adds.
@@ -214,7 +213,7 @@ void TEdit::TakeFont()
 
 void TEdit::FollowZoom()
 {
-    TakeFont();
+    TakeBaseFont();
     FitText();
 }
 
@@ -534,12 +533,12 @@ void TPaintBox::paintEvent(QPaintEvent* Event)
     }
 }
 
-TRadioButton::TRadioButton(QWidget* Parent, QRect Bounds, const QString& Caption, LayoutFontSpec Font,
+TRadioButton::TRadioButton(QWidget* Parent, QRect Bounds, const QString& Caption, LayoutFontKind Font,
                            TColor TextColour, bool StartChecked)
-    : QRadioButton(Caption, Parent), FFont(Font)
+    : QRadioButton(Caption, Parent)
 {
     PlaceControl(this, Bounds);
-    setFont(LayoutFont(Font));
+    UseLayoutFont(this, Font);
     SetTextColour(this, QPalette::WindowText, TextColour);
     setChecked(StartChecked);
     connect(this, &QRadioButton::toggled, this, [this](bool NowChecked) {
@@ -590,11 +589,11 @@ void PageImage::paintEvent(QPaintEvent*)
     Painter.drawImage(QPoint(0, 0), FEnlarged);
 }
 
-TGroupBox::TGroupBox(QWidget* Parent, QRect Bounds, const QString& Caption, LayoutFontSpec Font, TColor CaptionColour)
-    : QGroupBox(Caption, Parent), FFont(Font), FCaptionColour(CaptionColour)
+TGroupBox::TGroupBox(QWidget* Parent, QRect Bounds, const QString& Caption, LayoutFontKind Font, TColor CaptionColour)
+    : QGroupBox(Caption, Parent), FCaptionColour(CaptionColour)
 {
     PlaceControl(this, Bounds);
-    setFont(LayoutFont(Font));
+    UseLayoutFont(this, Font);
     SetTextColour(this, QPalette::WindowText, CaptionColour);
 }
 

@@ -71,7 +71,7 @@ private:
 // A caption that sizes itself to its text and paints its background in its colour.
 class TLabel : public WidgetControl<QWidget>, public ZoomFollower {
 public:
-    TLabel(QWidget* Parent, QPoint Position, const QString& Caption, LayoutFontSpec Font, TColor TextColour,
+    TLabel(QWidget* Parent, QPoint Position, const QString& Caption, LayoutFontKind Font, TColor TextColour,
            TColor Colour);
     QString Caption() const { return FCaption; }
     TColor Colour() const { return FColour; }
@@ -82,19 +82,17 @@ protected:
     void paintEvent(QPaintEvent* Event) override;
 
 private:
-    // Its font at the current factor, and its size from that.
-    void TakeFont();
+    // Its place, with its size from its font.
+    void Place();
     QPoint FPosition;
-    LayoutFontSpec FFont;
     QString FCaption;
     TColor FTextColour;
     TColor FColour;
 };
 
-class TButton : public WidgetControl<QPushButton, ButtonControl>, public ZoomFollower {
+class TButton : public WidgetControl<QPushButton, ButtonControl> {
 public:
-    TButton(QWidget* Parent, QRect Bounds, const QString& Caption, LayoutFontSpec Font, TColor TextColour);
-    void FollowZoom() override { setFont(LayoutFont(FFont)); }
+    TButton(QWidget* Parent, QRect Bounds, const QString& Caption, LayoutFontKind Font, TColor TextColour);
     bool Enabled() const override { return !testAttribute(Qt::WA_Disabled); }
     void SetEnabled(bool Value) override { setEnabled(Value); }
     // Runs the handler directly: QAbstractButton::click would do nothing on a disabled button.
@@ -107,7 +105,6 @@ public:
     EventHandler OnClick;
 
 private:
-    LayoutFontSpec FFont;
     std::vector<TButton*> FHeirs;
     bool FTakesFocusWhenShown = false;
 };
@@ -116,7 +113,7 @@ private:
 // narrower (if need be smaller) rendering of it instead of scrolling out of sight.
 class TEdit : public WidgetControl<QLineEdit, EditControl>, public ZoomFollower {
 public:
-    TEdit(QWidget* Parent, QRect Bounds, LayoutFontSpec Font, TColor TextColour, bool Border);
+    TEdit(QWidget* Parent, QRect Bounds, LayoutFontKind Font, TColor TextColour, bool Border);
     void FollowZoom() override;
     std::string Text() const override { return text().toStdString(); }
     void SetText(const std::string& Value) override { setText(QString::fromStdString(Value)); }
@@ -129,11 +126,10 @@ protected:
     void paintEvent(QPaintEvent* Event) override;
 
 private:
-    // The layout's font and the border's margins at the current factor.
-    void TakeFont();
+    // The layout's font, as it was given, and the border's margins at the current factor.
+    void TakeBaseFont();
     void FitText();
     bool FBorder;
-    LayoutFontSpec FFont;
     QFont FBaseFont;
 };
 
@@ -250,18 +246,14 @@ private:
     std::vector<Echo> FEchoes;
 };
 
-class TRadioButton : public QRadioButton, public RadioButtonControl, public ZoomFollower {
+class TRadioButton : public QRadioButton, public RadioButtonControl {
 public:
-    TRadioButton(QWidget* Parent, QRect Bounds, const QString& Caption, LayoutFontSpec Font, TColor TextColour,
+    TRadioButton(QWidget* Parent, QRect Bounds, const QString& Caption, LayoutFontKind Font, TColor TextColour,
                  bool StartChecked);
     bool Checked() const override { return isChecked(); }
-    void FollowZoom() override { setFont(LayoutFont(FFont)); }
 
     // Runs only when this button becomes checked.
     EventHandler OnClick;
-
-private:
-    LayoutFontSpec FFont;
 };
 
 // A picture drawn unscaled at the control's top-left corner (enlarged with the layout, it comes enlarged).
@@ -298,16 +290,14 @@ private:
 
 // A group with the desktop's etched frame (a dark line with a light one inside it) and its caption on the frame's
 // top line in its own colour; inside, it shows its parent panel's colour.
-class TGroupBox : public QGroupBox, public ZoomFollower {
+class TGroupBox : public QGroupBox {
 public:
-    TGroupBox(QWidget* Parent, QRect Bounds, const QString& Caption, LayoutFontSpec Font, TColor CaptionColour);
+    TGroupBox(QWidget* Parent, QRect Bounds, const QString& Caption, LayoutFontKind Font, TColor CaptionColour);
     TColor CaptionColour() const { return FCaptionColour; }
-    void FollowZoom() override { setFont(LayoutFont(FFont)); }
 
 protected:
     void paintEvent(QPaintEvent* Event) override;
 
 private:
-    LayoutFontSpec FFont;
     TColor FCaptionColour;
 };

@@ -14,8 +14,10 @@ double Factor = 1.0;
 // Each placed control remembers its top-left corner in its parent's layout pixels, from which its children's
 // window coordinates follow.
 const char* const LayoutPositionProperty = "oeltropfenLayoutPosition";
-// A control placed by its bounds keeps them, so that it can be placed again at another factor.
+// A control placed by its bounds keeps them, and one with a layout font its kind, for another factor.
 const char* const LayoutBoundsProperty = "oeltropfenLayoutBounds";
+const char* const FontHeightProperty = "oeltropfenLayoutFontHeight";
+const char* const FontBoldProperty = "oeltropfenLayoutFontBold";
 
 QPoint LayoutOrigin(const QWidget* Widget)
 {
@@ -82,6 +84,13 @@ void PlaceControl(QWidget* Control, QPoint Position, QSize ScreenSize)
     Control->setGeometry(QRect(ZoomedPoint(ParentAt + Position) - ZoomedPoint(ParentAt), ScreenSize));
 }
 
+void UseLayoutFont(QWidget* Control, LayoutFontKind Font)
+{
+    Control->setProperty(FontHeightProperty, Font.PixelHeight);
+    Control->setProperty(FontBoldProperty, Font.Bold);
+    Control->setFont(LayoutFont(Font));
+}
+
 void PlaceControlsAgain(QWidget& Window)
 {
     // Each control's place follows from the layout's numbers alone, not from its parent's geometry, so the order
@@ -90,6 +99,10 @@ void PlaceControlsAgain(QWidget& Window)
         const QVariant Bounds = Control->property(LayoutBoundsProperty);
         if (Bounds.isValid()) {
             PlaceControl(Control, Bounds.toRect());
+        }
+        const QVariant FontHeight = Control->property(FontHeightProperty);
+        if (FontHeight.isValid()) {
+            UseLayoutFont(Control, {FontHeight.toInt(), Control->property(FontBoldProperty).toBool()});
         }
         if (auto* Follower = dynamic_cast<ZoomFollower*>(Control)) {
             Follower->FollowZoom();

@@ -9,6 +9,8 @@
 #include <QRect>
 #include <QSize>
 
+#include "Application.h"
+
 class QWidget;
 
 // The whole layout from the window's top-left corner to the right and bottom edges of its controls, the information
@@ -33,16 +35,20 @@ void PlaceControl(QWidget* Control, const QRect& Bounds);
 // The same for a control that sizes itself: only its top-left corner comes from the layout.
 void PlaceControl(QWidget* Control, QPoint Position, QSize ScreenSize);
 
-// A control with more to it than its place: what it adds when the factor changes (its font, a size of its own).
+// Gives Control one of the layout's fonts at the current factor, and keeps which, for PlaceControlsAgain.
+void UseLayoutFont(QWidget* Control, LayoutFontKind Font);
+
+// A control with more to it than its place and its font: what it adds when the factor changes (a size of its own, a
+// font or margins derived from the layout's font).
 class ZoomFollower {
 public:
-    // Called once the control has been placed at the new factor.
+    // Called once the control has been placed and given its font at the new factor.
     virtual void FollowZoom() = 0;
 
 protected:
     ~ZoomFollower() = default;
 };
 
-// Every control inside Window placed again at the current factor, as PlaceControl placed it at its own, each
-// ZoomFollower's FollowZoom called after that.
+// Every control inside Window placed again at the current factor, as PlaceControl placed it, and given its font
+// from UseLayoutFont again; then each ZoomFollower's FollowZoom.
 void PlaceControlsAgain(QWidget& Window);

@@ -182,11 +182,8 @@ void ShowInPage(QWidget& Window, const std::function<void(double)>& FollowZoom)
     Follow->setSingleShot(true);
     Follow->setInterval(0);
     QObject::connect(Follow, &QTimer::timeout, &Window, [FollowZoom] {
-        const double Factor = PageLayoutZoom();
-        if (Factor != LayoutZoom()) {
-            FollowZoom(Factor);
-            TellPageShown(Factor);
-        }
+        FollowZoom(PageLayoutZoom());
+        TellPageShown(LayoutZoom());
     });
     if (QScreen* const Screen = Window.screen()) {
         QObject::connect(Screen, &QScreen::geometryChanged, Follow, qOverload<>(&QTimer::start));

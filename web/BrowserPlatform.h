@@ -11,6 +11,6 @@ class QWidget;
 double PageLayoutZoom();
 
 // Shows Window over the page's whole area, without a frame, and tells the page the layout's factor. When the page's
-// area changes later (a rotation, a resized browser window), FollowZoom is given the factor that fits it now, and
-// the page is told that one.
+// area changes later (a rotation, a resized browser window), FollowZoom is given the factor that fits it now (the
+// same as before for a small change), and the page is told the layout's factor again.
 void ShowInPage(QWidget& Window, const std::function<void(double)>& FollowZoom);

@@ -384,7 +384,7 @@ TEST(Button, ClickRunsTheHandlerWhateverTheStateButTheUserCannotClickDisabled)
                  {"hidden and disabled", false, false}};
     Host H;
     for (const auto& C : Cases) {
-        TButton Button(&H.Window, {27, 24, 99, 25}, QStringLiteral("Reset"), LayoutFontSpec{13, true}, RGB(0, 0, 0));
+        TButton Button(&H.Window, {27, 24, 99, 25}, QStringLiteral("Reset"), LayoutFontKind{13, true}, RGB(0, 0, 0));
         Button.SetVisible(C.Visible);
         Button.SetEnabled(C.Enabled);
         int Runs = 0;
@@ -403,9 +403,9 @@ TEST(Button, ClickRunsTheHandlerWhateverTheStateButTheUserCannotClickDisabled)
 TEST(RadioButton, HandlerRunsOnlyForTheButtonThatBecomesChecked)
 {
     Host H;
-    TRadioButton Without(&H.Window, {16, 32, 97, 17}, QStringLiteral("ohne Linien"), LayoutFontSpec{13},
+    TRadioButton Without(&H.Window, {16, 32, 97, 17}, QStringLiteral("ohne Linien"), LayoutFontKind{13},
                          RGB(255, 255, 255), true);
-    TRadioButton With(&H.Window, {16, 56, 89, 17}, QStringLiteral("mit Linien"), LayoutFontSpec{13}, RGB(255, 255, 255),
+    TRadioButton With(&H.Window, {16, 56, 89, 17}, QStringLiteral("mit Linien"), LayoutFontKind{13}, RGB(255, 255, 255),
                       false);
     Without.show();
     With.show();
@@ -479,7 +479,7 @@ struct ErrorBoxProbe {
 TEST(ErrorGuard, ErrorOfAClickHandlerIsShownInAStopBoxAndTheProgramGoesOn)
 {
     Host H;
-    TButton Button(&H.Window, {27, 24, 99, 25}, QStringLiteral("Info"), LayoutFontSpec{13, true}, RGB(0, 0, 0));
+    TButton Button(&H.Window, {27, 24, 99, 25}, QStringLiteral("Info"), LayoutFontKind{13, true}, RGB(0, 0, 0));
     Button.show();
     int Runs = 0;
     Button.OnClick = [&] {
@@ -624,7 +624,7 @@ TEST(Edit, EveryStopwatchReadingShowsInFullLeftAlignedInsideTheBox)
         {{646, 299, 49, 22}, 16, false, {"0", "95", "500"}},
     };
     for (const Box& B : Boxes) {
-        TEdit Edit(&H.Window, B.Bounds, LayoutFontSpec{B.PixelSize, true}, RGB(0, 0, 0), B.Border);
+        TEdit Edit(&H.Window, B.Bounds, LayoutFontKind{B.PixelSize, true}, RGB(0, 0, 0), B.Border);
         Edit.show();
         int PreviousWidth = 0;
         for (const QString& Text : B.Texts) {
@@ -661,7 +661,7 @@ TEST(GroupBox, EtchedFrameCaptionOnTheTopLineInsideInThePanelsColour)
     Host H;
     TPanel Panel(&H.Window, {0, 0, 260, 300}, RGB(85, 85, 85), true);
     Panel.show();
-    TGroupBox Box(&Panel, {20, 20, 201, 249}, QStringLiteral("Infobox"), LayoutFontSpec{13, true}, RGB(255, 255, 0));
+    TGroupBox Box(&Panel, {20, 20, 201, 249}, QStringLiteral("Infobox"), LayoutFontKind{13, true}, RGB(255, 255, 0));
     Box.show();
     const QImage Picture = Box.grab().toImage();
     const auto At = [&Picture](int X, int Y) { return Picture.pixel(X, Y) & 0xFFFFFF; };
